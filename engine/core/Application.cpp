@@ -1,0 +1,52 @@
+#include "engine/core/Application.h"
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+namespace {
+Application* currentApp = nullptr;
+}
+
+Application::Application(Director& director) : director_(director), previous_(currentApp) {
+    currentApp = this;
+}
+
+Application::~Application() {
+    if (currentApp == this) currentApp = previous_;
+}
+
+Application* Application::instance() { return currentApp; }
+
+void Application::registerSceneClass(const std::string& name, SceneLoader loader) {
+    sceneClasses_[name] = SceneClass{std::move(loader), nullptr};
+}
+
+bool Application::isSceneClassLoaded(const std::string& name) const {
+    auto it = sceneClasses_.find(name);
+    return it != sceneClasses_.end() && it->second.factory;
+}
+
+std::shared_ptr<Scene> Application::enterScene(const std::string& name) {
+    auto it = sceneClasses_.find(name);
+    if (it == sceneClasses_.end()) {
+        Log::error("scene class \"" + name + "\" not found; the running scene stays");
+        return nullptr;
+    }
+    SceneClass& cls = it->second;
+    if (!cls.factory) cls.factory = cls.loader();
+    std::shared_ptr<Scene> scene = cls.factory ? cls.factory() : nullptr;
+    if (!scene) {
+        Log::error("scene class \"" + name + "\" made no scene");
+        return nullptr;
+    }
+    if (director_.runningScene() || director_.isReplacePending())
+        director_.replaceScene(scene);
+    else
+        director_.runWithScene(scene);
+    return scene;
+}
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/Size.h"
+#include "engine/base/Vec2.h"
+#include "engine/core/ActionManager.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/TouchDispatcher.h"
+#include "engine/scene/Touch.h"
+
+namespace engine {
+
+class Clock;
+class Scene;
+
+// The hub of the engine: the running scene and its replacement, the frame, and the scheduler,
+// action manager and touch dispatcher that the frame drives. The most recently made Director is
+// the current one, which nodes reach for their actions and timers.
+class Director {
+public:
+    Director();
+    ~Director();
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
+
+    static Director* current();
+
+    Scheduler& scheduler() { return scheduler_; }
+    ActionManager& actionManager() { return actions_; }
+    TouchDispatcher& touchDispatcher() { return touches_; }
+
+    // --- scenes: the first is started, later ones replace it at the next frame
+    void runWithScene(std::shared_ptr<Scene> scene);
+    void replaceScene(std::shared_ptr<Scene> scene);
+    bool isReplacePending() const { return next_ != nullptr; }
+    Scene* runningScene() const { return running_.get(); }
+    const std::shared_ptr<Scene>& runningSceneShared() const { return running_; }
+
+    // --- design area and screen
+    void setDesignSize(Size s) { designSize_ = s; }
+    Size designSize() const { return designSize_; }
+    Size winSize() const { return designSize_; }
+    void setFrameSize(Size pixels) { frameSize_ = pixels; }
+    Size frameSize() const { return frameSize_; }
+
+    // --- services given by the program
+    void setClock(Clock* clock) { clock_ = clock; }
+    Clock* clock() const { return clock_; }
+    // Maps a resource name to a full path ("" when not found).
+    void setResourceResolver(std::function<std::string(std::string_view)> f) {
+        resolver_ = std::move(f);
+    }
+    std::string fullPathFor(std::string_view name) const;
+    // Called once a frame, after touches, for events from outside (HTTP replies).
+    int addEventSource(std::function<void()> poll);
+    void removeEventSource(int id);
+    // Draws the running scene at the end of a frame.
+    void setDrawer(std::function<void(Scene&)> drawer) { drawer_ = std::move(drawer); }
+
+    // --- input
+    void queueTouch(TouchPhase phase, Vec2 designLocation);
+
+    // --- the frame: pending replacement, touches and events, timers, actions, drawing
+    void frame(double dt);
+    long frameCount() const { return frames_; }
+
+    // Stops timers and actions (drawing and input go on) until resume.
+    void pause() { paused_ = true; }
+    void resume() { paused_ = false; }
+    bool isPaused() const { return paused_; }
+
+    // Asks the program's main loop to end.
+    void end() { ended_ = true; }
+    bool hasEnded() const { return ended_; }
+
+private:
+    void completeReplacement();
+
+    Scheduler scheduler_;
+    ActionManager actions_;
+    TouchDispatcher touches_;
+    std::shared_ptr<Scene> running_;
+    std::shared_ptr<Scene> next_;
+    Size designSize_{640, 1136};
+    Size frameSize_{640, 1136};
+    Clock* clock_ = nullptr;
+    std::function<std::string(std::string_view)> resolver_;
+    std::vector<std::pair<int, std::function<void()>>> eventSources_;
+    int nextEventSource_ = 1;
+    std::function<void(Scene&)> drawer_;
+    struct PendingTouch {
+        TouchPhase phase;
+        Vec2 location;
+    };
+    std::vector<PendingTouch> pendingTouches_;
+    long frames_ = 0;
+    bool paused_ = false;
+    bool ended_ = false;
+    Director* previous_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/TimerHandle.h"
+
+namespace engine {
+
+class Node;
+
+// Timers: callbacks run every frame (interval 0) or every `interval` seconds. A timer owned by
+// a node stands still while the node is paused or off the stage and ends when the node goes.
+class Scheduler {
+public:
+    using Callback = std::function<void(float)>;
+
+    TimerHandle schedule(Callback callback, double interval, const std::shared_ptr<Node>& owner = {},
+                         bool once = false);
+    // Cancelling a handle that has already gone does nothing.
+    void cancel(TimerHandle handle);
+    bool isScheduled(TimerHandle handle) const;
+
+    // Pauses every running timer at once and returns exactly those it paused.
+    std::vector<TimerHandle> pauseAllTimers();
+    void resumeTimers(const std::vector<TimerHandle>& handles);
+    bool isTimerPaused(TimerHandle handle) const;
+
+    // Runs the timers that are due. Timers added from a callback wait for the next frame.
+    void update(double dt);
+
+    std::size_t timerCount() const;
+
+private:
+    struct Slot {
+        std::uint32_t generation = 1;
+        bool live = false;
+        bool paused = false;
+        bool once = false;
+        bool hasOwner = false;
+        double interval = 0;
+        double elapsed = 0;
+        Callback callback;
+        std::weak_ptr<Node> owner;
+    };
+    Slot* find(TimerHandle handle);
+    const Slot* find(TimerHandle handle) const;
+    void release(std::uint32_t index);
+
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> free_;
+    std::vector<std::uint32_t> order_;  // live timers in the order they were made
+};
+
+}  // namespace engine
