@@ -8,7 +8,7 @@ class Node;
 
 // Something that changes a node over time. The ActionManager steps it once a frame.
 class Action : public std::enable_shared_from_this<Action> {
-public:
+  public:
     virtual ~Action() = default;
     virtual void startWithTarget(Node* target) { target_ = target; }
     virtual void stop() { target_ = nullptr; }
@@ -16,7 +16,7 @@ public:
     virtual bool isDone() const = 0;
     Node* target() const { return target_; }
 
-protected:
+  protected:
     Node* target_ = nullptr;
 };
 

@@ -9,7 +9,7 @@ namespace engine {
 // An action of a fixed duration, driven by the fraction t of its time gone (0 to 1).
 // Every subclass sets its exact end value at t = 1.
 class ActionInterval : public Action {
-public:
+  public:
     explicit ActionInterval(double duration) : duration_(std::max(0.0, duration)) {}
     double duration() const { return duration_; }
 
@@ -30,7 +30,7 @@ public:
     // Sums of 1/60 s frames fall a hair short of round durations; that much counts as the end.
     static constexpr double kSlack = 1e-9;
 
-protected:
+  protected:
     double duration_;
     double elapsed_ = 0;
 };

@@ -9,7 +9,7 @@ namespace engine {
 
 // Calls a function once, when its turn comes.
 class CallFunc : public ActionInterval {
-public:
+  public:
     explicit CallFunc(std::function<void()> f) : ActionInterval(0), function_(std::move(f)) {}
     static std::shared_ptr<CallFunc> create(std::function<void()> f) {
         return std::make_shared<CallFunc>(std::move(f));
@@ -20,7 +20,7 @@ public:
     }
     void update(float t) override;
 
-private:
+  private:
     std::function<void()> function_;
     bool called_ = false;
 };

@@ -8,7 +8,7 @@ namespace engine {
 
 // Waits; used inside sequences.
 class DelayTime : public ActionInterval {
-public:
+  public:
     explicit DelayTime(double duration) : ActionInterval(duration) {}
     static std::shared_ptr<DelayTime> create(double duration) {
         return std::make_shared<DelayTime>(duration);

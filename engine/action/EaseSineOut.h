@@ -8,7 +8,7 @@ namespace engine {
 
 // Runs an action fast at first and slowing towards its end (a quarter sine).
 class EaseSineOut : public ActionInterval {
-public:
+  public:
     explicit EaseSineOut(std::shared_ptr<ActionInterval> inner)
         : ActionInterval(inner ? inner->duration() : 0), inner_(std::move(inner)) {}
     static std::shared_ptr<EaseSineOut> create(std::shared_ptr<ActionInterval> inner) {
@@ -24,7 +24,7 @@ public:
     }
     void update(float t) override;
 
-private:
+  private:
     std::shared_ptr<ActionInterval> inner_;
 };
 

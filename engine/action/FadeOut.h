@@ -8,7 +8,7 @@ namespace engine {
 
 // Fades a node out to full transparency.
 class FadeOut : public FadeTo {
-public:
+  public:
     explicit FadeOut(double duration) : FadeTo(duration, 0) {}
     static std::shared_ptr<FadeOut> create(double duration) {
         return std::make_shared<FadeOut>(duration);

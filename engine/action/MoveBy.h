@@ -9,7 +9,7 @@ namespace engine {
 
 // Moves a node by an offset. Moves made by others meanwhile are kept (the move stacks on them).
 class MoveBy : public ActionInterval {
-public:
+  public:
     MoveBy(double duration, Vec2 delta) : ActionInterval(duration), delta_(delta) {}
     static std::shared_ptr<MoveBy> create(double duration, Vec2 delta) {
         return std::make_shared<MoveBy>(duration, delta);
@@ -17,7 +17,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     Vec2 delta_;
     Vec2 start_;
     Vec2 previous_;

@@ -9,7 +9,7 @@ namespace engine {
 
 // Moves a node to a position.
 class MoveTo : public ActionInterval {
-public:
+  public:
     MoveTo(double duration, Vec2 end) : ActionInterval(duration), end_(end) {}
     static std::shared_ptr<MoveTo> create(double duration, Vec2 end) {
         return std::make_shared<MoveTo>(duration, end);
@@ -17,7 +17,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     Vec2 end_;
     Vec2 start_;
 };

@@ -8,7 +8,7 @@ namespace engine {
 
 // Restarts an action each time it ends, carrying the time left over into the next round.
 class RepeatForever : public Action {
-public:
+  public:
     explicit RepeatForever(std::shared_ptr<ActionInterval> inner) : inner_(std::move(inner)) {}
     static std::shared_ptr<RepeatForever> create(std::shared_ptr<ActionInterval> inner) {
         return std::make_shared<RepeatForever>(std::move(inner));
@@ -18,7 +18,7 @@ public:
     void step(double dt) override;
     bool isDone() const override { return false; }
 
-private:
+  private:
     std::shared_ptr<ActionInterval> inner_;
 };
 

@@ -8,7 +8,7 @@ namespace engine {
 
 // Scales a node to the given x and y scale.
 class ScaleTo : public ActionInterval {
-public:
+  public:
     ScaleTo(double duration, float sx, float sy) : ActionInterval(duration), endX_(sx), endY_(sy) {}
     static std::shared_ptr<ScaleTo> create(double duration, float s) {
         return std::make_shared<ScaleTo>(duration, s, s);
@@ -19,7 +19,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     float endX_, endY_;
     float startX_ = 1, startY_ = 1;
 };

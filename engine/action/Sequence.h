@@ -10,7 +10,7 @@ namespace engine {
 
 // Runs actions one after another; each finishes on its end value before the next starts.
 class Sequence : public ActionInterval {
-public:
+  public:
     explicit Sequence(std::vector<std::shared_ptr<ActionInterval>> actions);
     static std::shared_ptr<Sequence> create(std::vector<std::shared_ptr<ActionInterval>> actions) {
         return std::make_shared<Sequence>(std::move(actions));
@@ -19,7 +19,7 @@ public:
     void stop() override;
     void update(float t) override;
 
-private:
+  private:
     static double totalDuration(const std::vector<std::shared_ptr<ActionInterval>>& actions);
 
     std::vector<std::shared_ptr<ActionInterval>> actions_;

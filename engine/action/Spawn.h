@@ -9,7 +9,7 @@ namespace engine {
 
 // Runs actions side by side; it lasts as long as the longest.
 class Spawn : public ActionInterval {
-public:
+  public:
     explicit Spawn(std::vector<std::shared_ptr<ActionInterval>> actions);
     static std::shared_ptr<Spawn> create(std::vector<std::shared_ptr<ActionInterval>> actions) {
         return std::make_shared<Spawn>(std::move(actions));
@@ -18,7 +18,7 @@ public:
     void stop() override;
     void update(float t) override;
 
-private:
+  private:
     static double longest(const std::vector<std::shared_ptr<ActionInterval>>& actions);
 
     std::vector<std::shared_ptr<ActionInterval>> actions_;

@@ -7,7 +7,9 @@
 
 namespace engine {
 namespace {
-std::uint8_t channel(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+std::uint8_t channel(int v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
 std::uint8_t mix(std::uint8_t a, std::uint8_t b, float t) {
     return static_cast<std::uint8_t>(std::lround(a + (static_cast<float>(b) - a) * t));
 }
@@ -28,7 +30,8 @@ void TintTo::update(float t) {
         target_->setColor(end_);
         return;
     }
-    target_->setColor({mix(start_.r, end_.r, t), mix(start_.g, end_.g, t), mix(start_.b, end_.b, t)});
+    target_->setColor(
+        {mix(start_.r, end_.r, t), mix(start_.g, end_.g, t), mix(start_.b, end_.b, t)});
 }
 
 }  // namespace engine

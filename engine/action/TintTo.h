@@ -9,7 +9,7 @@ namespace engine {
 
 // Changes a node's colour to the given one.
 class TintTo : public ActionInterval {
-public:
+  public:
     TintTo(double duration, Color3B color) : ActionInterval(duration), end_(color) {}
     static std::shared_ptr<TintTo> create(double duration, Color3B color) {
         return std::make_shared<TintTo>(duration, color);
@@ -18,7 +18,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     Color3B end_;
     Color3B start_;
 };

@@ -11,7 +11,7 @@ class Node;
 // Steps every running action once a frame. Actions of a paused node, or of one off the stage,
 // stand still; actions added during a frame start on the next.
 class ActionManager {
-public:
+  public:
     void addAction(std::shared_ptr<Action> action, const std::shared_ptr<Node>& target);
     void removeAction(Action* action);
     void removeAllActionsFromTarget(const Node* target);
@@ -20,7 +20,7 @@ public:
 
     void update(double dt);
 
-private:
+  private:
     struct Entry {
         const Node* key;
         std::weak_ptr<Node> target;

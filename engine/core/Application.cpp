@@ -18,7 +18,9 @@ Application::~Application() {
     if (currentApp == this) currentApp = previous_;
 }
 
-Application* Application::instance() { return currentApp; }
+Application* Application::instance() {
+    return currentApp;
+}
 
 void Application::registerSceneClass(const std::string& name, SceneLoader loader) {
     sceneClasses_[name] = SceneClass{std::move(loader), nullptr};

@@ -13,7 +13,7 @@ class Scene;
 // The application base: the one instance the game reaches as its app object, and the scene
 // switch by class name. A scene class is set up (its loader runs) on first use and reused after.
 class Application {
-public:
+  public:
     using SceneFactory = std::function<std::shared_ptr<Scene>()>;
     using SceneLoader = std::function<SceneFactory()>;
 
@@ -34,7 +34,7 @@ public:
     std::shared_ptr<Scene> enterScene(const std::string& name);
     bool isSceneClassLoaded(const std::string& name) const;
 
-private:
+  private:
     struct SceneClass {
         SceneLoader loader;
         SceneFactory factory;  // set on first use

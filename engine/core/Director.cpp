@@ -10,22 +10,33 @@ namespace {
 Director* currentDirector = nullptr;
 }
 
-Director::Director() : previous_(currentDirector) { currentDirector = this; }
+Director::Director() : previous_(currentDirector) {
+    currentDirector = this;
+}
 
 Director::~Director() {
     // Scenes go first, while their nodes can still reach this Director.
-    next_.reset();
-    if (running_) {
-        guarded([&] { running_->onExit(); });
-        running_->cleanup();
-        running_.reset();
-    }
+    purge();
     if (currentDirector == this) currentDirector = previous_;
 }
 
-Director* Director::current() { return currentDirector; }
+void Director::purge() {
+    next_.reset();
+    if (running_) {
+        touches_.cancelAll();
+        std::shared_ptr<Scene> old = std::move(running_);
+        guarded([&] { old->onExit(); });
+        old->cleanup();
+    }
+}
 
-void Director::runWithScene(std::shared_ptr<Scene> scene) { replaceScene(std::move(scene)); }
+Director* Director::current() {
+    return currentDirector;
+}
+
+void Director::runWithScene(std::shared_ptr<Scene> scene) {
+    replaceScene(std::move(scene));
+}
 
 void Director::replaceScene(std::shared_ptr<Scene> scene) {
     if (scene) next_ = std::move(scene);

@@ -22,7 +22,7 @@ class Scene;
 // action manager and touch dispatcher that the frame drives. The most recently made Director is
 // the current one, which nodes reach for their actions and timers.
 class Director {
-public:
+  public:
     Director();
     ~Director();
     Director(const Director&) = delete;
@@ -74,11 +74,14 @@ public:
     void resume() { paused_ = false; }
     bool isPaused() const { return paused_; }
 
+    // Ends the running scene (it is told it leaves) and drops a pending one.
+    void purge();
+
     // Asks the program's main loop to end.
     void end() { ended_ = true; }
     bool hasEnded() const { return ended_; }
 
-private:
+  private:
     void completeReplacement();
 
     Scheduler scheduler_;

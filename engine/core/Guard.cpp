@@ -12,7 +12,9 @@ ErrorHandler& handler() {
 }
 }  // namespace
 
-void setErrorHandler(ErrorHandler h) { handler() = std::move(h); }
+void setErrorHandler(ErrorHandler h) {
+    handler() = std::move(h);
+}
 
 void reportError(const std::exception& e) {
     if (handler()) {

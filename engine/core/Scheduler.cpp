@@ -59,7 +59,9 @@ void Scheduler::cancel(TimerHandle h) {
     if (find(h)) release(h.index);
 }
 
-bool Scheduler::isScheduled(TimerHandle h) const { return find(h) != nullptr; }
+bool Scheduler::isScheduled(TimerHandle h) const {
+    return find(h) != nullptr;
+}
 
 std::vector<TimerHandle> Scheduler::pauseAllTimers() {
     std::vector<TimerHandle> paused;
@@ -83,7 +85,9 @@ bool Scheduler::isTimerPaused(TimerHandle h) const {
     return s && s->paused;
 }
 
-std::size_t Scheduler::timerCount() const { return order_.size(); }
+std::size_t Scheduler::timerCount() const {
+    return order_.size();
+}
 
 void Scheduler::update(double dt) {
     // Walk a copy of the handles: callbacks may add or cancel timers.

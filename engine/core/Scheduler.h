@@ -13,11 +13,11 @@ class Node;
 // Timers: callbacks run every frame (interval 0) or every `interval` seconds. A timer owned by
 // a node stands still while the node is paused or off the stage and ends when the node goes.
 class Scheduler {
-public:
+  public:
     using Callback = std::function<void(float)>;
 
-    TimerHandle schedule(Callback callback, double interval, const std::shared_ptr<Node>& owner = {},
-                         bool once = false);
+    TimerHandle schedule(Callback callback, double interval,
+                         const std::shared_ptr<Node>& owner = {}, bool once = false);
     // Cancelling a handle that has already gone does nothing.
     void cancel(TimerHandle handle);
     bool isScheduled(TimerHandle handle) const;
@@ -32,7 +32,7 @@ public:
 
     std::size_t timerCount() const;
 
-private:
+  private:
     struct Slot {
         std::uint32_t generation = 1;
         bool live = false;

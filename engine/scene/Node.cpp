@@ -31,9 +31,13 @@ void Node::setLocalZOrder(int z) {
     ++generation_;
 }
 
-void Node::addChild(const Ptr& child) { addChild(child, child ? child->z_ : 0); }
+void Node::addChild(const Ptr& child) {
+    addChild(child, child ? child->z_ : 0);
+}
 
-void Node::addChild(const Ptr& child, int z) { addChild(child, z, child ? child->tag_ : kInvalidTag); }
+void Node::addChild(const Ptr& child, int z) {
+    addChild(child, z, child ? child->tag_ : kInvalidTag);
+}
 
 void Node::addChild(const Ptr& child, int z, int tag) {
     if (!child) throw Error("Node::addChild: the child is null");

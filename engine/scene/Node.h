@@ -23,7 +23,7 @@ class Renderer;
 // Nodes are always owned by shared_ptr; a parent owns its children and a child knows its
 // parent by a plain pointer.
 class Node : public std::enable_shared_from_this<Node> {
-public:
+  public:
     using Ptr = std::shared_ptr<Node>;
     static constexpr int kInvalidTag = -1;
 
@@ -82,9 +82,7 @@ public:
     Transform nodeToParentTransform() const;
     Transform nodeToWorldTransform() const;
     Vec2 convertToWorldSpace(Vec2 local) const { return nodeToWorldTransform().apply(local); }
-    Vec2 convertToNodeSpace(Vec2 world) const {
-        return nodeToWorldTransform().applyInverse(world);
-    }
+    Vec2 convertToNodeSpace(Vec2 world) const { return nodeToWorldTransform().applyInverse(world); }
     // Where the node's position lies in world (design) coordinates.
     Vec2 worldPosition() const;
     // The content rectangle's bounds in the parent's frame.
@@ -129,7 +127,7 @@ public:
     // A number that grows with every structural change of any tree, for cheap change checks.
     static std::uint64_t treeGeneration() { return generation_; }
 
-private:
+  private:
     void setParent(Node* p) { parent_ = p; }
     void detachChild(std::size_t index, bool cleanup);
 

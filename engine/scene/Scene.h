@@ -8,7 +8,7 @@ namespace engine {
 
 // The root of a stage. Its content size is the design size.
 class Scene : public Node {
-public:
+  public:
     Scene();
     static std::shared_ptr<Scene> create() { return std::make_shared<Scene>(); }
     std::string className() const override { return "Scene"; }

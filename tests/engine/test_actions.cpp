@@ -61,7 +61,9 @@ TEST(Actions, RelativeMovesThatAddUpToNothingEndWhereTheyBegan) {
     Stage s;
     s.node->setPosition(320, 2);
     s.node->runAction(Sequence::create({
-        MoveBy::create(0.05, {2.5f, 0}), MoveBy::create(0.05, {-5, 0}), MoveBy::create(0.05, {5, 2.5f}),
+        MoveBy::create(0.05, {2.5f, 0}),
+        MoveBy::create(0.05, {-5, 0}),
+        MoveBy::create(0.05, {5, 2.5f}),
         MoveBy::create(0.05, {-2.5f, -2.5f}),
     }));
     s.frames(3);

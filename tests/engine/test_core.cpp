@@ -32,8 +32,9 @@ struct Stage {
 
 // A scene that writes its enter and exit into a shared list.
 class TraceScene : public Scene {
-public:
-    TraceScene(std::string name, std::vector<std::string>& trace) : name_(std::move(name)), trace_(trace) {}
+  public:
+    TraceScene(std::string name, std::vector<std::string>& trace)
+        : name_(std::move(name)), trace_(trace) {}
     void onEnter() override {
         Scene::onEnter();
         trace_.push_back("enter " + name_);
@@ -43,7 +44,7 @@ public:
         Scene::onExit();
     }
 
-private:
+  private:
     std::string name_;
     std::vector<std::string>& trace_;
 };
@@ -177,7 +178,8 @@ TEST(Node, ChildrenCanBeRemovedFromTheirOwnCallbacks) {
 TEST(Node, DrawOrderByZThenArrival) {
     auto parent = Node::create();
     std::vector<std::string> names;
-    for (auto [name, z] : std::vector<std::pair<std::string, int>>{{"a", 2}, {"b", -1}, {"c", 2}, {"d", 0}}) {
+    for (auto [name, z] :
+         std::vector<std::pair<std::string, int>>{{"a", 2}, {"b", -1}, {"c", 2}, {"d", 0}}) {
         auto n = Node::create();
         n->setName(name);
         parent->addChild(n, z);
@@ -237,7 +239,8 @@ namespace {
 struct TouchProbe {
     std::shared_ptr<Node> node = Node::create();
     std::vector<std::string>* log;
-    TouchProbe(const std::string& name, bool claim, bool swallow, std::vector<std::string>& l) : log(&l) {
+    TouchProbe(const std::string& name, bool claim, bool swallow, std::vector<std::string>& l)
+        : log(&l) {
         TouchListener t;
         t.swallow = swallow;
         t.onBegan = [name, claim, this](const Touch&) {
@@ -259,11 +262,17 @@ TEST(Touch, TopmostFirstClaimAndSwallow) {
     };
     const std::vector<Case> cases = {
         {"swallowing claim hides the touch below",
-         true, true, {"top began", "top moved", "top ended"}},
+         true,
+         true,
+         {"top began", "top moved", "top ended"}},
         {"a claim that does not swallow lets the next ask",
-         true, false, {"top began", "bottom began", "top moved", "bottom moved", "top ended", "bottom ended"}},
+         true,
+         false,
+         {"top began", "bottom began", "top moved", "bottom moved", "top ended", "bottom ended"}},
         {"a refusal passes the touch on",
-         false, true, {"top began", "bottom began", "bottom moved", "bottom ended"}},
+         false,
+         true,
+         {"top began", "bottom began", "bottom moved", "bottom ended"}},
     };
     for (const auto& c : cases) {
         Stage s;

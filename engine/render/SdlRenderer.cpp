@@ -1,0 +1,162 @@
+#include "engine/render/SdlRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::uint64_t kPurgeAfterFrames = 300;
+
+SDL_BlendMode sdlBlend(BlendMode mode) {
+    // Premultiplied textures are drawn from a straightened copy, since the software renderer
+    // knows no custom blend modes and every target must blend alike.
+    return mode == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+// A copy of a premultiplied image with its colour divided by alpha again.
+SDL_Surface* straightened(SDL_Surface* src) {
+    SDL_Surface* copy = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!copy) return nullptr;
+    SDL_LockSurface(copy);
+    for (int y = 0; y < copy->h; ++y) {
+        auto* p = static_cast<Uint8*>(copy->pixels) + y * copy->pitch;
+        for (int x = 0; x < copy->w; ++x, p += 4) {
+            unsigned a = p[3];
+            if (a == 0 || a == 255) continue;
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<Uint8>(std::min(255u, p[c] * 255u / a));
+        }
+    }
+    SDL_UnlockSurface(copy);
+    return copy;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [key, c] : textures_)
+        if (c.texture) SDL_DestroyTexture(c.texture);
+}
+
+SDL_Texture* SdlRenderer::textureFor(const Texture& texture, BlendMode blend) {
+    std::uint64_t key = texture.id() * 2 + (blend == BlendMode::Premultiplied ? 1 : 0);
+    Cached* c = nullptr;
+    if (key == lastKey_ && lastCached_) {
+        c = lastCached_;
+    } else {
+        c = &textures_[key];
+        lastKey_ = key;
+        lastCached_ = c;
+    }
+    if (!c->texture || c->version != texture.version()) {
+        if (c->texture) SDL_DestroyTexture(c->texture);
+        SDL_Surface* source = texture.surface();
+        SDL_Surface* owned = blend == BlendMode::Premultiplied ? straightened(source) : nullptr;
+        c->texture = SDL_CreateTextureFromSurface(renderer_, owned ? owned : source);
+        if (owned) SDL_FreeSurface(owned);
+        c->version = texture.version();
+        if (!c->texture) {
+            Log::error("cannot make a drawable copy of the image " + texture.name() + ": " +
+                       SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureScaleMode(c->texture, SDL_ScaleModeLinear);
+    }
+    c->lastUsed = frame_;
+    SDL_SetTextureBlendMode(c->texture, sdlBlend(blend));
+    return c->texture;
+}
+
+bool SdlRenderer::pixelRect(const Transform& world, const Rect& dest, SDL_FRect& out,
+                            int* flip) const {
+    // Transforms only scale and move, so every quad stays an axis-aligned rectangle; the
+    // content frame's top edge maps to the smaller pixel y (y down).
+    Vec2 a = world.apply({dest.minX(), dest.maxY()});
+    Vec2 b = world.apply({dest.maxX(), dest.minY()});
+    int f = SDL_FLIP_NONE;
+    if (b.x < a.x) {
+        std::swap(a.x, b.x);
+        f |= SDL_FLIP_HORIZONTAL;
+    }
+    if (b.y < a.y) {
+        std::swap(a.y, b.y);
+        f |= SDL_FLIP_VERTICAL;
+    }
+    if (b.x - a.x <= 0 || b.y - a.y <= 0) return false;
+    out = {a.x, a.y, b.x - a.x, b.y - a.y};
+    if (flip) *flip = f;
+    return true;
+}
+
+void SdlRenderer::fillRect(const Transform& world, Size size, Color3B color, std::uint8_t opacity) {
+    if (opacity == 0 || size.width == 0 || size.height == 0) return;
+    SDL_FRect r;
+    if (!pixelRect(world, Rect(0, 0, size.width, size.height), r, nullptr)) return;
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, opacity);
+    SDL_RenderFillRectF(renderer_, &r);
+}
+
+void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, const Transform& world,
+                              const Rect& dest, Color3B color, std::uint8_t opacity,
+                              BlendMode blend) {
+    TexturedQuad q{source, dest, {color.r, color.g, color.b, opacity}};
+    drawQuads(texture, &q, 1, world, blend);
+}
+
+void SdlRenderer::drawQuads(const Texture& texture, const TexturedQuad* quads, std::size_t count,
+                            const Transform& world, BlendMode blend) {
+    if (count == 0 || !texture.surface() || texture.width() == 0 || texture.height() == 0) return;
+    SDL_Texture* sdlTexture = textureFor(texture, blend);
+    if (!sdlTexture) return;
+    Color4B current{255, 255, 255, 255};
+    SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(sdlTexture, 255);
+    for (std::size_t i = 0; i < count; ++i) {
+        const TexturedQuad& q = quads[i];
+        if (q.color.a == 0) continue;
+        SDL_FRect d;
+        int flip = SDL_FLIP_NONE;
+        if (!pixelRect(world, q.dest, d, &flip)) continue;
+        if (!(q.color == current)) {
+            SDL_SetTextureColorMod(sdlTexture, q.color.r, q.color.g, q.color.b);
+            SDL_SetTextureAlphaMod(sdlTexture, q.color.a);
+            current = q.color;
+        }
+        SDL_Rect src{static_cast<int>(std::lround(q.source.origin.x)),
+                     static_cast<int>(std::lround(q.source.origin.y)),
+                     static_cast<int>(std::lround(q.source.size.width)),
+                     static_cast<int>(std::lround(q.source.size.height))};
+        if (flip == SDL_FLIP_NONE)
+            SDL_RenderCopyF(renderer_, sdlTexture, &src, &d);
+        else
+            SDL_RenderCopyExF(renderer_, sdlTexture, &src, &d, 0, nullptr,
+                              static_cast<SDL_RendererFlip>(flip));
+    }
+}
+
+void SdlRenderer::endFrame() {
+    ++frame_;
+    if (frame_ % kPurgeAfterFrames != 0) return;
+    lastCached_ = nullptr;
+    lastKey_ = 0;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.lastUsed + kPurgeAfterFrames < frame_) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine

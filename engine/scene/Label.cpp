@@ -1,0 +1,179 @@
+#include "engine/scene/Label.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/render/BitmapFont.h"
+#include "engine/render/SystemFonts.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+namespace {
+
+// Next code point of UTF-8 text; malformed bytes come out as U+FFFD, one byte at a time.
+std::uint32_t nextCodePoint(const std::string& s, std::size_t& i) {
+    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = b(i);
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    std::uint32_t cp = len == 1 ? c : c & (0xFF >> (len + 1));
+    for (int k = 1; k < len; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (b(i + k) & 0x3F);
+    }
+    i += static_cast<std::size_t>(len);
+    return cp;
+}
+
+}  // namespace
+
+Label::Label() {
+    setAnchorPoint({0.5f, 0.5f});
+}
+
+std::shared_ptr<Label> Label::createWithBMFont(const std::string& fntFile,
+                                               const std::string& text) {
+    auto label = std::make_shared<Label>();
+    std::string path;
+    if (Director* d = Director::current()) path = d->fullPathFor(fntFile);
+    if (path.empty())
+        Log::error("bitmap font \"" + fntFile + "\" not found in the resource search paths");
+    else
+        label->bitmapFont_ = BitmapFont::load(path);
+    label->fontName_ = fntFile;
+    label->text_ = text;
+    label->layout();
+    return label;
+}
+
+std::shared_ptr<Label> Label::createWithSystemFont(const std::string& text,
+                                                   const std::string& fontName, float size) {
+    auto label = std::make_shared<Label>();
+    label->systemFont_ = true;
+    label->fontName_ = fontName;
+    label->fontSize_ = size;
+    label->text_ = text;
+    label->layout();
+    return label;
+}
+
+void Label::setString(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    layout();
+}
+
+void Label::layout() {
+    if (bitmapFont_)
+        layoutBitmap();
+    else if (systemFont_)
+        layoutSystem();
+}
+
+void Label::layoutBitmap() {
+    const BitmapFont& font = *bitmapFont_;
+    pageQuads_.assign(font.pages().size(), {});
+    quadColor_ = {255, 255, 255, 255};
+    // First pass in a frame whose origin is the top-left, y down; flipped once the height is known.
+    struct Placed {
+        int page;
+        Rect source;
+        float x, top;
+    };
+    std::vector<Placed> placed;
+    float x = 0, width = 0;
+    int lines = 1;
+    std::uint32_t previous = 0;
+    for (std::size_t i = 0; i < text_.size();) {
+        std::uint32_t cp = nextCodePoint(text_, i);
+        if (cp == '\n') {
+            width = std::max(width, x);
+            x = 0;
+            ++lines;
+            previous = 0;
+            continue;
+        }
+        const BitmapFont::Glyph* g = font.glyph(cp);
+        if (!g) continue;
+        if (previous) x += font.kerning(previous, cp);
+        previous = cp;
+        if (g->page >= 0 && g->source.size.width > 0 && g->source.size.height > 0)
+            placed.push_back(
+                {g->page, g->source, x + g->xoffset, (lines - 1) * font.lineHeight() + g->yoffset});
+        x += g->xadvance;
+    }
+    width = std::max(width, x);
+    float height = lines * font.lineHeight();
+    for (const Placed& p : placed) {
+        Rect dest(p.x, height - p.top - p.source.size.height, p.source.size.width,
+                  p.source.size.height);
+        pageQuads_[static_cast<std::size_t>(p.page)].push_back({p.source, dest, quadColor_});
+    }
+    setContentSize({width, height});
+}
+
+void Label::layoutSystem() {
+    rendered_.reset();
+    if (text_.empty()) {
+        setContentSize({0, 0});
+        return;
+    }
+    TTF_Font* font = SystemFonts::font(fontName_, fontSize_, SystemFonts::hasCjk(text_));
+    if (!font) {
+        setContentSize({0, 0});
+        return;
+    }
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* s = text_.find('\n') != std::string::npos
+                         ? TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(), white, 0)
+                         : TTF_RenderUTF8_Blended(font, text_.c_str(), white);
+    if (!s) {
+        Log::error("cannot draw the text \"" + text_ + "\" in " + fontName_ + ": " +
+                   TTF_GetError());
+        setContentSize({0, 0});
+        return;
+    }
+    rendered_ = std::make_shared<Texture>(s, "text:" + fontName_);
+    setContentSize(
+        {static_cast<float>(rendered_->width()), static_cast<float>(rendered_->height())});
+}
+
+void Label::draw(Renderer& renderer, const Transform& world) const {
+    if (opacity() == 0) return;
+    Color3B c = color();
+    if (rendered_) {
+        Rect all(0, 0, static_cast<float>(rendered_->width()),
+                 static_cast<float>(rendered_->height()));
+        renderer.drawTexture(*rendered_, all, world, all, c, opacity());
+        return;
+    }
+    if (!bitmapFont_) return;
+    Color4B tint{c.r, c.g, c.b, opacity()};
+    if (!(tint == quadColor_)) {
+        for (auto& page : pageQuads_)
+            for (auto& q : page) q.color = tint;
+        quadColor_ = tint;
+    }
+    const auto& pages = bitmapFont_->pages();
+    for (std::size_t p = 0; p < pageQuads_.size(); ++p)
+        if (!pageQuads_[p].empty() && pages[p])
+            renderer.drawQuads(*pages[p], pageQuads_[p].data(), pageQuads_[p].size(), world);
+}
+
+void Label::describe(nlohmann::json& out) const {
+    out["text"] = text_;
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#include "Autoplay.h"
+
+#include <cmath>
+
+#include "app/scenes/MainScene.h"
+#include "engine/scene/Sprite.h"
+
+namespace {
+constexpr double kFrame = 1.0 / 60;
+constexpr double kScroll = 0.5776;
+constexpr int kHorizon = 40;
+}  // namespace
+
+int Autoplay::framesOnPath(const MainScene& scene, double speed, int horizon) {
+    // Replays the run loop's motion: the ball moves sideways, the path scrolls down.
+    const engine::Vec2 ball = scene._ball->worldPosition();
+    const double drop = std::abs(speed) * kFrame * kScroll;
+    for (int f = 1; f <= horizon; ++f) {
+        const engine::Vec2 test(static_cast<float>(ball.x + speed * kFrame * f), ball.y - 15);
+        bool on = false;
+        for (const auto& tile : scene.arr_box) {
+            engine::Vec2 p = tile->worldPosition();
+            p.y -= static_cast<float>(drop * f);
+            if (p.y >= ball.y + 300) break;
+            if (p.y <= ball.y - 15) continue;
+            std::vector<engine::Vec2> rhombus;
+            for (auto& v : tile->arr_original) rhombus.push_back(v + p);
+            if (MainScene::isCollidePolygonAndPoint(test, rhombus)) {
+                on = true;
+                break;
+            }
+        }
+        if (!on) return f - 1;
+    }
+    return horizon;
+}
+
+void Autoplay::beforeFrame(engine::Director& director) {
+    if (!active()) return;
+    elapsed_ += kFrame;
+    auto* scene = dynamic_cast<MainScene*>(director.runningScene());
+    if (!scene || director.isReplacePending() || scene->isOver || !scene->_ball) return;
+    const engine::Vec2 centre(director.designSize().width / 2, director.designSize().height / 2);
+    auto tap = [&] {
+        director.queueTouch(engine::TouchPhase::Began, centre);
+        director.queueTouch(engine::TouchPhase::Ended, centre);
+    };
+    if (scene->firstKick > 0) {
+        tap();
+        return;
+    }
+    if (cooldown_ > 0) {
+        --cooldown_;
+        return;
+    }
+    const int ahead = framesOnPath(*scene, scene->ballSpeed, kHorizon);
+    if (ahead >= 3) return;
+    if (framesOnPath(*scene, -scene->ballSpeed, kHorizon) > ahead) {
+        tap();
+        cooldown_ = 2;
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/platform/Device.h"
+
+// The program's command-line options.
+struct Options {
+    bool headless = false;
+    std::optional<long> frames;
+    engine::Platform device = engine::Platform::Linux;
+    std::optional<engine::Size> screen;
+    std::optional<std::string> language;
+    std::optional<std::string> dataDir;
+    std::optional<std::string> settingsFile;
+    std::optional<double> clock;
+    std::optional<std::string> scriptFile;
+    std::optional<std::string> recordDir;
+    std::optional<double> autoplay;
+    bool help = false;
+};
+
+// Options, or a message saying what is wrong with them.
+std::variant<Options, std::string> parseOptions(const std::vector<std::string>& args);
+
+extern const char* const USAGE;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/platform/Device.h"
+#include "engine/platform/Settings.h"
+
+namespace engine {
+class Audio;
+class Clock;
+class Director;
+class Files;
+class NativeHost;
+class Preferences;
+class Random;
+}  // namespace engine
+
+// The engine services the game runs on. The program makes them once; tests make their own.
+struct AppContext {
+    engine::Director& director;
+    engine::Files& files;
+    engine::Preferences& prefs;
+    engine::Audio& audio;
+    engine::NativeHost& host;
+    engine::Clock& clock;
+    engine::Random& random;
+    engine::Device device;
+    engine::Settings settings;
+};

@@ -1,0 +1,167 @@
+// The program driven from outside through the headless harness: start-up, records, bad input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/GameFixture.h"
+#include "support/RunProgram.h"
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Launch {
+    TempDir dir;
+    std::string record() const { return dir.file("record"); }
+    std::string data() const { return dir.file("data"); }
+
+    ProgramRun run(std::vector<std::string> args, const std::string& script = "") {
+        std::vector<std::string> all = {"--headless", "--record", record(), "--data-dir", data()};
+        if (!script.empty()) {
+            writeWholeFile(dir.file("script.jsonl"), script);
+            all.insert(all.end(), {"--script", dir.file("script.jsonl")});
+        }
+        all.insert(all.end(), args.begin(), args.end());
+        return runIsorun(all);
+    }
+    json snapshot(const std::string& name) const {
+        return json::parse(readWholeFile(record() + "/" + name + ".json"));
+    }
+    std::string log() const { return readWholeFile(record() + "/log.txt"); }
+};
+
+}  // namespace
+
+TEST(Startup, AndroidShowsTheLaunchImageThenAsksForThePlayScene) {
+    Launch l;
+    auto r = l.run(
+        {"--frames", "45", "--device", "android"},
+        "{\"frame\": 10, \"snapshot\": \"logo\"}\n{\"frame\": 40, \"snapshot\": \"later\"}\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    json logo = l.snapshot("logo");
+    EXPECT_EQ(logo["frame"], 10);
+    EXPECT_EQ(logo["scene"]["class"], "LogoScene");
+    ASSERT_EQ(logo["scene"]["children"].size(), 1u);
+    json image = logo["scene"]["children"][0];
+    EXPECT_EQ(image["image"], "Default-568h.png");
+    EXPECT_EQ(image["world"], json({320, 568}));
+    EXPECT_EQ(image["size"], json({640, 1136}));
+    EXPECT_TRUE(fs::exists(l.record() + "/host.jsonl"));
+    EXPECT_TRUE(readJsonLines(l.record() + "/host.jsonl").empty());
+    EXPECT_NE(l.log().find("\"MainScene\""), std::string::npos) << l.log();
+}
+
+TEST(Startup, InterstitialPreloadOnlyOnIPhoneAndIPad) {
+    for (std::string device : {"iphone", "ipad", "android", "linux"}) {
+        Launch l;
+        auto r = l.run({"--frames", "3", "--device", device});
+        ASSERT_EQ(r.status, 0) << r.output;
+        auto calls = readJsonLines(l.record() + "/host.jsonl");
+        if (device == "iphone" || device == "ipad") {
+            ASSERT_EQ(calls.size(), 1u) << device;
+            EXPECT_EQ(calls[0]["class"], "AppController");
+            EXPECT_EQ(calls[0]["method"], "cacheInterstitial");
+            EXPECT_EQ(calls[0]["frame"], 0);  // before the first scene
+        } else {
+            EXPECT_TRUE(calls.empty()) << device;
+        }
+    }
+}
+
+TEST(Startup, SnapshotsGiveTheDesignSize) {
+    struct Case {
+        std::vector<std::string> args;
+        json design;
+        json screen;
+    };
+    const Case cases[] = {
+        {{"--device", "ipad"}, {768, 1024}, {1536, 2048}},
+        {{"--device", "ipad", "--screen", "640x1136"}, {768, 1024}, {640, 1136}},
+        {{"--device", "iphone", "--screen", "640x960"}, {640, 960}, {640, 960}},
+        {{"--device", "iphone"}, {640, 1136}, {640, 1136}},
+        {{"--device", "android", "--screen", "640x960"}, {640, 1136}, {640, 960}},
+        {{"--device", "linux"}, {640, 1136}, {640, 1136}},
+    };
+    for (const auto& c : cases) {
+        Launch l;
+        auto args = c.args;
+        args.insert(args.end(), {"--frames", "2"});
+        auto r = l.run(args, "{\"frame\": 1, \"snapshot\": \"s\"}\n");
+        ASSERT_EQ(r.status, 0) << r.output;
+        json s = l.snapshot("s");
+        EXPECT_EQ(s["design"], c.design) << c.args[1];
+        EXPECT_EQ(s["screen"], c.screen) << c.args[1];
+        EXPECT_TRUE(s["prefs"].is_object());
+        EXPECT_EQ(s["app"]["_gameMode"], 0);
+    }
+}
+
+TEST(Startup, BadInputEndsWithAMessageAndStatusTwo) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string script;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"unknown device",
+         {"--frames", "1", "--device", "toaster"},
+         "",
+         "unknown device \"toaster\""},
+        {"malformed script line",
+         {"--frames", "5"},
+         "{\"frame\": 1, \"snapshot\": \"a\"}\n{\"frame\": 2, \"touch\": \"tap\"}\n",
+         "script line 2"},
+        {"script line not JSON",
+         {"--frames", "5"},
+         "{frame: 1}\n",
+         "script line 1: not valid JSON"},
+        {"missing settings",
+         {"--frames", "1", "--settings", "/nonexistent/settings.json"},
+         "",
+         "/nonexistent/settings.json"},
+        {"bad frames", {"--frames", "ten"}, "", "--frames"},
+        {"unknown option",
+         {"--frames", "1", "--fullscreen"},
+         "",
+         "unknown option \"--fullscreen\""},
+        {"no end headless", {}, "", "--frames"},
+    };
+    for (const auto& c : cases) {
+        Launch l;
+        auto r = l.run(c.args, c.script);
+        EXPECT_EQ(r.status, 2) << c.what << ": " << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.what << ": " << r.output;
+    }
+}
+
+TEST(Startup, WithoutADisplayTheWindowedGameNamesHeadless) {
+    TempDir dir;
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" + std::string(ISORUN_BINARY) +
+                          "' --data-dir '" + dir.file("data") + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    int status = pclose(pipe);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(output.find("--headless"), std::string::npos) << output;
+}
+
+TEST(Startup, ADamagedPreferenceStoreIsKeptAsideAndTheGameRuns) {
+    Launch l;
+    fs::create_directories(l.data());
+    writeWholeFile(l.data() + "/preferences.json", "{\"coinCount\": 12,");
+    auto r = l.run({"--frames", "5"}, "{\"frame\": 4, \"snapshot\": \"s\"}\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(readWholeFile(l.data() + "/preferences.json.damaged"), "{\"coinCount\": 12,");
+    EXPECT_EQ(l.snapshot("s")["prefs"], json::object());
+    std::string log = l.log();
+    int errors = 0;
+    for (std::size_t at = 0; (at = log.find("error: ", at)) != std::string::npos; ++at)
+        if (log.find("preferences", at) < log.find('\n', at)) ++errors;
+    EXPECT_EQ(errors, 1) << log;
+}

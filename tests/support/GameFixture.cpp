@@ -1,0 +1,64 @@
+#include "support/GameFixture.h"
+
+#include <unistd.h>
+
+#include <atomic>
+
+#include "config.h"
+#include "engine/platform/Settings.h"
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    path_ = fs::temp_directory_path() /
+            ("isorun-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+GameWorld::GameWorld(engine::Platform platform, int screenW, int screenH, std::string language)
+    : host(platform) {
+    std::optional<engine::Size> screen;
+    if (screenW > 0)
+        screen = engine::Size(static_cast<float>(screenW), static_cast<float>(screenH));
+    engine::Device device = engine::Device::make(platform, screen, language);
+    auto design = config::CONFIG_SCREEN_AUTOSCALE_CALLBACK(device.screenWidth, device.screenHeight,
+                                                           device.model);
+    director.setDesignSize({static_cast<float>(design.width), static_cast<float>(design.height)});
+    director.setFrameSize(
+        {static_cast<float>(device.screenWidth), static_cast<float>(device.screenHeight)});
+    files.setResourceRoot(ISORUN_SOURCE_DIR);
+    files.setWritablePath(dir.path().string());
+    director.setResourceResolver(
+        [this](std::string_view n) { return files.fullPathForFilename(n); });
+    director.setClock(&clock);
+    clock.set(1767225600);  // 2026-01-01 00:00 UTC
+    prefs = std::make_unique<engine::Preferences>(files.writablePath() + "preferences.json");
+    audio = std::make_unique<engine::Audio>(files, false);
+    host.setFrameSource([this] { return director.frameCount(); });
+    audio->setFrameSource([this] { return director.frameCount(); });
+    host.setPackageName(engine::Settings::defaults().packageName);
+    context =
+        std::make_unique<AppContext>(AppContext{director, files, *prefs, *audio, host, clock,
+                                                random, device, engine::Settings::defaults()});
+}
+
+GameWorld::~GameWorld() {
+    director.purge();  // the last scene leaves while the app still exists
+    app.reset();
+}
+
+MyApp& GameWorld::makeApp() {
+    app = std::make_unique<MyApp>(*context);
+    return *app;
+}
+
+void GameWorld::frames(int n) {
+    for (int i = 0; i < n; ++i) director.frame(1.0 / 60);
+}
