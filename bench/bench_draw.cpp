@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineAgainstPlain.h"
 #include "engine/core/Director.h"
 #include "engine/render/Display.h"
 #include "engine/render/Texture.h"
@@ -220,23 +221,8 @@ BENCHMARK(BM_PlainSdlFrame)->Unit(benchmark::kMicrosecond);
 void BM_EngineOverPlainSdl(benchmark::State& state) {
     World world;
     PlainSdl plain(world);
-    using Clock = std::chrono::steady_clock;
-    double engineSeconds = 0, plainSeconds = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        world.display->render(*world.scene);
-        auto t1 = Clock::now();
-        plain.frame();
-        auto t2 = Clock::now();
-        double e = std::chrono::duration<double>(t1 - t0).count();
-        engineSeconds += e;
-        plainSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(e);
-    }
-    double n = static_cast<double>(state.iterations());
-    state.counters["engine_us"] = engineSeconds / n * 1e6;
-    state.counters["plain_sdl_us"] = plainSeconds / n * 1e6;
-    state.counters["ratio"] = plainSeconds > 0 ? engineSeconds / plainSeconds : 0;
+    timeEngineAgainstPlain(
+        state, [&] { world.display->render(*world.scene); }, [&] { plain.frame(); });
 }
 BENCHMARK(BM_EngineOverPlainSdl)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

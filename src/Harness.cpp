@@ -121,6 +121,12 @@ struct Program {
         return s;
     }
 
+    bool screenshotDue() const {
+        for (std::size_t i = nextStep; i < steps.size() && steps[i].frame <= frame; ++i)
+            if (steps[i].kind == ScriptStep::Kind::Screenshot) return true;
+        return false;
+    }
+
     // Steps due at the current frame: touches go into it, the rest look at its result.
     void queueTouches() {
         for (std::size_t i = nextStep; i < steps.size() && steps[i].frame <= frame; ++i)
@@ -258,7 +264,11 @@ struct Program {
                 return badInput("cannot open a window (" + windowError +
                                 "); run with --headless --frames N instead");
         }
-        director->setDrawer([this](engine::Scene& scene) { display->render(scene); });
+        // Headless frames are drawn only when a screenshot will look at them: the picture is
+        // the same, and a long check runs many times faster.
+        director->setDrawer([this](engine::Scene& scene) {
+            if (!options.headless || screenshotDue()) display->render(scene);
+        });
 
         context = std::make_unique<AppContext>(
             AppContext{*director, files, *prefs, *audio, *host, clock, random, device, settings});

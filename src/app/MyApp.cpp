@@ -1,6 +1,7 @@
 #include "app/MyApp.h"
 
 #include "app/scenes/LogoScene.h"
+#include "app/scenes/MainScene.h"
 #include "engine/base/Error.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Files.h"
@@ -40,6 +41,7 @@ MyApp::~MyApp() {
 void MyApp::registerScenes() {
     // The scene classes by name; each is set up on its first use.
     registerSceneClass("LogoScene", sceneClass<LogoScene>());
+    registerSceneClass("MainScene", sceneClass<MainScene>());
 }
 
 void MyApp::run() {

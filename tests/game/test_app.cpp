@@ -147,16 +147,17 @@ TEST(MyApp, FirstScenePerPlatform) {
 TEST(MyApp, UnknownSceneClassLogsAndChangesNothing) {
     GameWorld world(Platform::Android);
     MyApp& a = world.makeApp();
-    engine::LogCapture log;
     a.run();
-    world.frames(30);
-    EXPECT_EQ(world.director.runningScene()->className(), "LogoScene");
+    world.frames(1);
+    engine::Scene* logo = world.director.runningScene();
+    engine::LogCapture log;
+    a.enterGameOverScene();
     auto errors = log.texts(engine::LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("\"MainScene\""), std::string::npos);
-    world.frames(2);
-    EXPECT_EQ(world.director.runningScene()->className(), "LogoScene");
+    EXPECT_NE(errors[0].find("\"GameOverScene\""), std::string::npos);
     EXPECT_FALSE(world.director.isReplacePending());
+    world.frames(2);
+    EXPECT_EQ(world.director.runningScene(), logo);
 }
 
 TEST(MyApp, TwoSwitchesGiveTwoScenesFromOneClass) {

@@ -49,7 +49,9 @@ TEST(Startup, AndroidShowsTheLaunchImageThenAsksForThePlayScene) {
     EXPECT_EQ(image["size"], json({640, 1136}));
     EXPECT_TRUE(fs::exists(l.record() + "/host.jsonl"));
     EXPECT_TRUE(readJsonLines(l.record() + "/host.jsonl").empty());
-    EXPECT_NE(l.log().find("\"MainScene\""), std::string::npos) << l.log();
+    json later = l.snapshot("later");
+    EXPECT_EQ(later["scene"]["class"], "MainScene");
+    EXPECT_FALSE(later["pending"]);
 }
 
 TEST(Startup, InterstitialPreloadOnlyOnIPhoneAndIPad) {

@@ -312,11 +312,14 @@ void MainScene::addNewBox() {
     int builder = randomBetween(1, 6);
     int side = randomBetween(1, 2);
     Vec2 head = from + Vec2(side == 1 ? -stepX_ : stepX_, stepY_);
-    using Builder = void (MainScene::*)(int, Vec2);
-    static constexpr Builder builders[6] = {&MainScene::roadModeA, &MainScene::roadModeB,
-                                            &MainScene::roadModeC, &MainScene::roadModeD,
-                                            &MainScene::roadModeE, &MainScene::roadModeF};
-    (this->*builders[builder - 1])(z, head);
+    switch (builder) {
+        case 1: roadModeA(z, head); break;
+        case 2: roadModeB(z, head); break;
+        case 3: roadModeC(z, head); break;
+        case 4: roadModeD(z, head); break;
+        case 5: roadModeE(z, head); break;
+        default: roadModeF(z, head); break;
+    }
 }
 
 void MainScene::roadMode(const RoadShape& shape, int headZ, Vec2 pos) {
@@ -581,7 +584,10 @@ void MainScene::screen() {
 
     rng().seed(seedFromTime(app->context().clock.nowSeconds()));
     int n = randomBetween(12500, 27896);
-    auto number = engine::Label::createWithSystemFont("(" + std::to_string(n) + ")", "Arial", 25);
+    std::string text = "(";
+    text += std::to_string(n);
+    text += ")";
+    auto number = engine::Label::createWithSystemFont(text, "Arial", 25);
     number->setAnchorPoint({0, 0});
     number->setPosition(W / 2 - 135 + pill->contentSize().width + 15, 23);
     number->setColor({30, 30, 30});
