@@ -144,7 +144,7 @@ struct PlainSdl {
     const World& world;
 
     explicit PlainSdl(const World& w) : world(w) {
-        target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+        target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
         r = SDL_CreateSoftwareRenderer(target);
         auto load = [&](const char* name) {
             SDL_Surface* s = IMG_Load((w.dir / name).c_str());

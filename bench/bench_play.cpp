@@ -119,7 +119,7 @@ struct PlainSdl {
     std::vector<SDL_Texture*> owned;
 
     PlainSdl(engine::Node& root, const engine::Transform& toPixels, int w, int h) {
-        target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer = SDL_CreateSoftwareRenderer(target);
         collect(root, toPixels);
     }

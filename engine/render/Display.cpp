@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -20,7 +21,9 @@ std::unique_ptr<Display> Display::createHeadless(Size designSize, int screenW, i
     }
     std::unique_ptr<Display> d(new Display());
     d->design_ = designSize;
-    d->target_ = SDL_CreateRGBSurfaceWithFormat(0, screenW, screenH, 32, SDL_PIXELFORMAT_RGBA32);
+    // ARGB8888 is the software renderer's native order: its blits run several times faster
+    // into it than into byte-ordered RGBA.
+    d->target_ = SDL_CreateRGBSurfaceWithFormat(0, screenW, screenH, 32, SDL_PIXELFORMAT_ARGB8888);
     if (d->target_) d->sdl_ = SDL_CreateSoftwareRenderer(d->target_);
     if (!d->sdl_) {
         Log::error(std::string("cannot make the headless drawing target: ") + SDL_GetError());
@@ -170,8 +173,10 @@ std::optional<Color4B> Display::readPixel(int x, int y) {
     if (x < 0 || y < 0 || x >= outW_ || y >= outH_) return std::nullopt;
     SDL_Surface* s = target_ ? target_ : capture();
     if (!s) return std::nullopt;
-    const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
-    Color4B c{p[0], p[1], p[2], p[3]};  // RGBA32 is bytewise R, G, B, A
+    Uint32 pixel;
+    std::memcpy(&pixel, static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
+    Color4B c;
+    SDL_GetRGBA(pixel, s->format, &c.r, &c.g, &c.b, &c.a);
     if (s != target_) SDL_FreeSurface(s);
     return c;
 }
@@ -193,9 +198,7 @@ bool Display::pollEvents(Director& director) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT:
-                open = false;
-                break;
+            case SDL_QUIT: open = false; break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateFit();
@@ -243,8 +246,7 @@ bool Display::pollEvents(Director& director) {
                                     screenToDesign({e.tfinger.x * outW_, e.tfinger.y * outH_}));
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
     return open;
