@@ -236,8 +236,9 @@ TEST(MainScene, ForkedSegmentsFollowTheirShapes) {
         const Vec2 pos(320, 900);
         s.z = headZ;
         using Builder = void (MainScene::*)(int, Vec2);
-        const Builder builders[] = {&MainScene::roadModeA, &MainScene::roadModeB, &MainScene::roadModeC,
-                                    &MainScene::roadModeD, &MainScene::roadModeE, &MainScene::roadModeF};
+        const Builder builders[] = {&MainScene::roadModeA, &MainScene::roadModeB,
+                                    &MainScene::roadModeC, &MainScene::roadModeD,
+                                    &MainScene::roadModeE, &MainScene::roadModeF};
         (s.*builders[c.name - 'A'])(headZ, pos);
         ASSERT_EQ(s.arr_box.size(), before + 1 + c.order.size());
         EXPECT_EQ(s.boxNum, boxNum + static_cast<int>(c.order.size()) + 1);
@@ -435,4 +436,30 @@ TEST(MainScene, ShareScreenshotOnIPhoneAndIPadOnly) {
             EXPECT_TRUE(state["state"]["shareNumber"].is_null());
         }
     }
+}
+
+TEST(MainScene, OneTileRetiresAndOneStepSpawnsPerFrame) {
+    Play p(Platform::Linux, 1);
+    MainScene& s = *p.scene;
+    p.start();
+    // Sink the path so that the platform and the next two tiles lie below the retire line, with
+    // the ball kept over the twelfth tile for the frames that follow.
+    s.centerNode->setPosition(0, s.centerNode->position().y - 500);
+    std::vector<Box*> oldest = {s.arr_box[0].get(), s.arr_box[1].get(), s.arr_box[2].get()};
+    s._ball->setPosition(s.arr_box[12]->worldPosition().x, s._ball->position().y);
+    std::size_t count = s.arr_box.size();
+    for (int frame = 0; frame < 3; ++frame) {
+        p.world.frames(1);
+        ASSERT_FALSE(s.isOver) << frame;
+        EXPECT_EQ(s.arr_box.size(), count);  // one in, one out
+        for (int k = 0; k < 3; ++k) {
+            bool gone = std::none_of(s.arr_box.begin(), s.arr_box.end(),
+                                     [&](auto& t) { return t.get() == oldest[k]; });
+            EXPECT_EQ(gone, k <= frame) << "frame " << frame << " tile " << k;
+        }
+        EXPECT_EQ(s.boxLock, false);
+    }
+    // The retired tiles fall for half a second and are then gone from the path container.
+    p.world.frames(31);
+    EXPECT_EQ(s.centerNode->children().size(), s.arr_box.size());
 }
