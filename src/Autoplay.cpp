@@ -4,6 +4,7 @@
 
 #include "app/scenes/MainScene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/ui/Widget.h"
 
 namespace {
 constexpr double kFrame = 1.0 / 60;
@@ -45,6 +46,18 @@ void Autoplay::beforeFrame(engine::Director& director) {
         director.queueTouch(engine::TouchPhase::Began, centre);
         director.queueTouch(engine::TouchPhase::Ended, centre);
     };
+    // Under the title overlay, play mode 1 is chosen first; its touch counts as the first of
+    // the scene's two start touches.
+    if (scene->titleLayer && scene->titleLayer->parent() == scene) {
+        if (engine::ui::Widget* mode =
+                engine::ui::seekByName(*scene->titleLayer, "Bt_QvMoShi01_en")) {
+            const engine::Vec2 at = mode->convertToWorldSpace(
+                {mode->contentSize().width / 2, mode->contentSize().height / 2});
+            director.queueTouch(engine::TouchPhase::Began, at);
+            director.queueTouch(engine::TouchPhase::Ended, at);
+        }
+        return;
+    }
     if (scene->firstKick > 0) {
         tap();
         return;

@@ -24,9 +24,11 @@
 #include "engine/core/Guard.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/NativeHost.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/Settings.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/render/Display.h"
 #include "engine/scene/NodeSnapshot.h"
 #include "engine/scene/Scene.h"
@@ -101,7 +103,8 @@ struct Program {
     std::unique_ptr<AppContext> context;
     std::unique_ptr<MyApp> theApp;
     std::unique_ptr<LogFile> logFile;
-    engine::JsonLinesRecorder urls;
+    engine::UrlOpener urls;
+    std::unique_ptr<engine::HttpClient> http;
     std::unique_ptr<Autoplay> autoplay;
 
     std::string recordPath(const std::string& name) const {
@@ -138,8 +141,7 @@ struct Program {
         for (; nextStep < steps.size() && steps[nextStep].frame <= frame; ++nextStep) {
             const ScriptStep& step = steps[nextStep];
             switch (step.kind) {
-                case ScriptStep::Kind::Touch:
-                    break;
+                case ScriptStep::Kind::Touch: break;
                 case ScriptStep::Kind::Snapshot: {
                     if (!options.recordDir) {
                         engine::Log::error("snapshot \"" + step.name +
@@ -159,9 +161,7 @@ struct Program {
                         engine::Log::error("cannot write screenshot " + path);
                     break;
                 }
-                case ScriptStep::Kind::Quit:
-                    quit = true;
-                    break;
+                case ScriptStep::Kind::Quit: quit = true; break;
             }
         }
     }
@@ -244,10 +244,14 @@ struct Program {
         host->setPackageName(settings.packageName);
         audio = std::make_unique<engine::Audio>(files, !options.headless);
         audio->setFrameSource(frameSource);
+        urls.setFrameSource(frameSource);
+        http = std::make_unique<engine::HttpClient>();
+        http->setFrameSource(frameSource);
+        director->addEventSource([this] { http->poll(); });
         if (options.recordDir) {
             bool ok = host->recorder().setFile(recordPath("host.jsonl")) &&
                       audio->recorder().setFile(recordPath("sounds.jsonl")) &&
-                      urls.setFile(recordPath("urls.jsonl"));
+                      urls.recorder().setFile(recordPath("urls.jsonl"));
             if (!ok) return badInput("cannot write into the record folder " + *options.recordDir);
         }
         prefs = std::make_unique<engine::Preferences>(files.writablePath() + "preferences.json");
@@ -270,8 +274,9 @@ struct Program {
             if (!options.headless || screenshotDue()) display->render(scene);
         });
 
-        context = std::make_unique<AppContext>(
-            AppContext{*director, files, *prefs, *audio, *host, clock, random, device, settings});
+        context =
+            std::make_unique<AppContext>(AppContext{*director, files, *prefs, *audio, *host, clock,
+                                                    random, device, settings, http.get(), &urls});
         return 0;
     }
 

@@ -31,11 +31,13 @@ void TouchDispatcher::dispatch(Node& root, TouchPhase phase, Vec2 location) {
             TouchListener* listener = node.touchListener();
             if (!listener || !listener->onBegan || node.isPaused()) continue;
             bool claimed = false;
-            guarded([&] { claimed = listener->onBegan(touch); });
+            // A copy: the handler may remove its own node, and with it this listener.
+            auto began = listener->onBegan;
+            const bool swallow = listener->swallow;
+            guarded([&] { claimed = began(touch); });
             if (!claimed) continue;
             claimed_.push_back(*it);
-            // The callback may have dropped the listener.
-            if (!node.touchListener() || node.touchListener()->swallow) break;
+            if (swallow) break;
         }
         return;
     }
@@ -47,9 +49,9 @@ void TouchDispatcher::dispatch(Node& root, TouchPhase phase, Vec2 location) {
         if (!node) continue;
         TouchListener* listener = node->touchListener();
         if (!listener) continue;
-        auto& handler = phase == TouchPhase::Moved   ? listener->onMoved
-                        : phase == TouchPhase::Ended ? listener->onEnded
-                                                     : listener->onCancelled;
+        auto handler = phase == TouchPhase::Moved   ? listener->onMoved
+                       : phase == TouchPhase::Ended ? listener->onEnded
+                                                    : listener->onCancelled;
         if (handler) guarded([&] { handler(touch); });
     }
 }
@@ -61,7 +63,7 @@ void TouchDispatcher::cancelAll() {
     for (auto& weak : claimants) {
         auto node = weak.lock();
         if (!node || !node->touchListener()) continue;
-        if (auto& h = node->touchListener()->onCancelled) guarded([&] { h(touch); });
+        if (auto h = node->touchListener()->onCancelled) guarded([&] { h(touch); });
     }
 }
 

@@ -47,6 +47,15 @@ class Renderer {
                         q.color.a, blend);
         }
     }
+
+    // Limits drawing to `contentRect` of the content frame that `world` maps, intersected with
+    // the clip already in force, until the matching popClip. Renderers without clipping ignore
+    // both.
+    virtual void pushClip(const Transform& world, const Rect& contentRect) {
+        (void)world;
+        (void)contentRect;
+    }
+    virtual void popClip() {}
 };
 
 }  // namespace engine

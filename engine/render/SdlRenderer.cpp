@@ -144,7 +144,57 @@ void SdlRenderer::drawQuads(const Texture& texture, const TexturedQuad* quads, s
     }
 }
 
+void SdlRenderer::applyClip(const ClipState& c) {
+    if (!c.enabled) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    SDL_Rect r{c.x, c.y, c.w, c.h};
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlRenderer::pushClip(const Transform& world, const Rect& contentRect) {
+    ClipState before;
+    before.enabled = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+    if (before.enabled) {
+        SDL_Rect r;
+        SDL_RenderGetClipRect(renderer_, &r);
+        before = {true, r.x, r.y, r.w, r.h};
+    }
+    clips_.push_back(before);
+
+    // Whole pixels whose centres lie inside the rectangle.
+    Vec2 a = world.apply({contentRect.minX(), contentRect.maxY()});
+    Vec2 b = world.apply({contentRect.maxX(), contentRect.minY()});
+    int x0 = static_cast<int>(std::lround(std::min(a.x, b.x)));
+    int x1 = static_cast<int>(std::lround(std::max(a.x, b.x)));
+    int y0 = static_cast<int>(std::lround(std::min(a.y, b.y)));
+    int y1 = static_cast<int>(std::lround(std::max(a.y, b.y)));
+    if (before.enabled) {
+        x0 = std::max(x0, before.x);
+        y0 = std::max(y0, before.y);
+        x1 = std::min(x1, before.x + before.w);
+        y1 = std::min(y1, before.y + before.h);
+    }
+    // SDL treats an empty clip rectangle as no clip at all: keep one pixel far outside instead.
+    if (x1 <= x0 || y1 <= y0) {
+        x0 = -2;
+        y0 = -2;
+        x1 = -1;
+        y1 = -1;
+    }
+    applyClip({true, x0, y0, x1 - x0, y1 - y0});
+}
+
+void SdlRenderer::popClip() {
+    if (clips_.empty()) return;
+    ClipState before = clips_.back();
+    clips_.pop_back();
+    applyClip(before);
+}
+
 void SdlRenderer::endFrame() {
+    clips_.clear();  // a frame cut short by an exception leaves no clip behind
     ++frame_;
     if (frame_ % kPurgeAfterFrames != 0) return;
     lastCached_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/Renderer.h"
 
@@ -30,6 +31,10 @@ class SdlRenderer : public Renderer {
                      BlendMode blend = BlendMode::Alpha) override;
     void drawQuads(const Texture& texture, const TexturedQuad* quads, std::size_t count,
                    const Transform& world, BlendMode blend = BlendMode::Alpha) override;
+    // Nested clips intersect; popping the last one restores the clip that was set before the
+    // first push (the display's design area).
+    void pushClip(const Transform& world, const Rect& contentRect) override;
+    void popClip() override;
 
     // Marks the end of a frame; copies of textures not drawn for a while are dropped.
     void endFrame();
@@ -46,7 +51,14 @@ class SdlRenderer : public Renderer {
     // The quad's rectangle in target pixels; false when it covers nothing.
     bool pixelRect(const Transform& world, const Rect& dest, SDL_FRect& out, int* flip) const;
 
+    struct ClipState {
+        bool enabled = false;
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    void applyClip(const ClipState& c);
+
     SDL_Renderer* renderer_;
+    std::vector<ClipState> clips_;  // the state before each push
     std::unordered_map<std::uint64_t, Cached> textures_;
     std::uint64_t frame_ = 1;
     std::uint64_t lastKey_ = 0;

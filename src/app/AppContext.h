@@ -8,9 +8,11 @@ class Audio;
 class Clock;
 class Director;
 class Files;
+class HttpClient;
 class NativeHost;
 class Preferences;
 class Random;
+class UrlOpener;
 }  // namespace engine
 
 // The engine services the game runs on. The program makes them once; tests make their own.
@@ -24,4 +26,7 @@ struct AppContext {
     engine::Random& random;
     engine::Device device;
     engine::Settings settings;
+    // Where the program has them: the promotion client's HTTP, and the opening of store links.
+    engine::HttpClient* http = nullptr;
+    engine::UrlOpener* urls = nullptr;
 };

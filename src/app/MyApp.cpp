@@ -1,10 +1,14 @@
 #include "app/MyApp.h"
 
+#include "app/scenes/GameOverScene.h"
 #include "app/scenes/LogoScene.h"
 #include "app/scenes/MainScene.h"
+#include "app/scenes/TitleScene.h"
 #include "engine/base/Error.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/UrlOpener.h"
 
 MyApp* app = nullptr;
 
@@ -42,6 +46,8 @@ void MyApp::registerScenes() {
     // The scene classes by name; each is set up on its first use.
     registerSceneClass("LogoScene", sceneClass<LogoScene>());
     registerSceneClass("MainScene", sceneClass<MainScene>());
+    registerSceneClass("GameOverScene", sceneClass<GameOverScene>());
+    registerSceneClass("TitleScene", sceneClass<TitleScene>());
 }
 
 void MyApp::run() {
@@ -61,6 +67,13 @@ std::shared_ptr<void> MyApp::getObject(const std::string& id) const {
     if (it == objects_.end())
         throw engine::Error(formatId("MyApp:getObject() - id \"%s\" not exists", id));
     return it->second;
+}
+
+void MyApp::openUrl(const std::string& url) {
+    if (context_.urls)
+        context_.urls->open(url);
+    else
+        engine::Log::error("no link opener in this program; not opened: " + url);
 }
 
 float MyApp::width() const {

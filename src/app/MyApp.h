@@ -35,6 +35,8 @@ class MyApp : public engine::Application {
     void enterTitleScene() { enterScene("TitleScene"); }
 
     AppContext& context() const { return context_; }
+    // Opens a store or browser link (on this build: logged and recorded).
+    void openUrl(const std::string& url);
     NativeCalls& native() { return native_; }
     // The design size W x H and its centre (cx, cy).
     float width() const;

@@ -151,10 +151,10 @@ TEST(MyApp, UnknownSceneClassLogsAndChangesNothing) {
     world.frames(1);
     engine::Scene* logo = world.director.runningScene();
     engine::LogCapture log;
-    a.enterGameOverScene();
+    a.enterScene("PauseScene");
     auto errors = log.texts(engine::LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("\"GameOverScene\""), std::string::npos);
+    EXPECT_NE(errors[0].find("\"PauseScene\""), std::string::npos);
     EXPECT_FALSE(world.director.isReplacePending());
     world.frames(2);
     EXPECT_EQ(world.director.runningScene(), logo);

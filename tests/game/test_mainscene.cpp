@@ -19,11 +19,13 @@ namespace {
 struct Play {
     GameWorld world;
     std::shared_ptr<MainScene> scene;
+    // A scene as the replay button builds it: no title overlay.
     explicit Play(Platform platform = Platform::Linux, int mode = 0, std::string lang = "en")
         : world(platform, 0, 0, lang) {
         world.makeApp();
         for (const char* p : {"res/", "res/UI/", "res/UI2/"}) world.files.addSearchPath(p);
         app->_gameMode = mode;
+        app->_coutinue = true;
         scene = std::make_shared<MainScene>();
         world.director.runWithScene(scene);
         world.frames(1);

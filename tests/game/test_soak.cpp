@@ -22,6 +22,7 @@ TEST(Soak, TenMinutesPerModeStayBounded) {
         world.makeApp();
         world.files.addSearchPath("res/");
         app->_gameMode = mode;
+        app->_coutinue = true;  // as built by replay: no title overlay
         auto scene = std::make_shared<MainScene>();
         world.director.runWithScene(scene);
         Autoplay autoplay(600);

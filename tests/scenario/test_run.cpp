@@ -49,8 +49,8 @@ struct HarnessRun {
 TEST(PlayRun, AFreshSceneWaitsOnItsPath) {
     for (std::string lang : {"en", "zh"}) {
         HarnessRun r({"--frames", "3", "--lang", lang},
-              "{\"frame\": 2, \"snapshot\": \"fresh\"}\n{\"frame\": 2, \"screenshot\": "
-              "\"fresh.png\"}\n");
+                     "{\"frame\": 2, \"snapshot\": \"fresh\"}\n{\"frame\": 2, \"screenshot\": "
+                     "\"fresh.png\"}\n");
         ASSERT_EQ(r.result.status, 0) << r.result.output;
         json snap = r.snapshot("fresh");
         const json* scene = findClass(snap["scene"], "MainScene");
@@ -80,7 +80,9 @@ TEST(PlayRun, AFreshSceneWaitsOnItsPath) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), lang == "zh" ? "点击开始" : "TAP TO START"),
                   texts.end());
         EXPECT_EQ(r.state("fresh")["arr_coin"], 0);
-        EXPECT_EQ(r.state("fresh")["firstKick"], 1);
+        // The first play scene of a launch is built under the title overlay.
+        EXPECT_EQ(r.state("fresh")["firstKick"], 2);
+        EXPECT_NE(findClass(*scene, "TitleLayer"), nullptr);
 
         SDL_Surface* shot = IMG_Load((r.dir.file("record") + "/fresh.png").c_str());
         ASSERT_NE(shot, nullptr);
@@ -94,8 +96,8 @@ TEST(PlayRun, AutoplayRunEndsWithBestScoreAndShareScreenOnIOSOnly) {
     for (std::string device : {"iphone", "android"}) {
         SCOPED_TRACE(device);
         HarnessRun r({"--device", device, "--autoplay", "8", "--frames", "900"},
-              "{\"frame\": 300, \"snapshot\": \"running\"}\n{\"frame\": 899, \"snapshot\": "
-              "\"end\"}\n");
+                     "{\"frame\": 300, \"snapshot\": \"running\"}\n{\"frame\": 899, \"snapshot\": "
+                     "\"end\"}\n");
         ASSERT_EQ(r.result.status, 0) << r.result.output;
         json running = r.state("running");
         EXPECT_FALSE(running["isOver"]);
@@ -108,7 +110,9 @@ TEST(PlayRun, AutoplayRunEndsWithBestScoreAndShareScreenOnIOSOnly) {
         EXPECT_FALSE(state["_Update"]);
         EXPECT_EQ(state["colorMode"], 10);
         EXPECT_EQ(end["app"]["_gameScore"], state["score"]);
-        EXPECT_EQ(end["prefs"]["score0"], state["score"]);
+        EXPECT_EQ(end["app"]["_gameMode"], 1);  // autoplay picks the first mode
+        EXPECT_EQ(end["prefs"]["score1"], state["score"]);
+        EXPECT_NE(findClass(end["scene"], "GameOverLayer"), nullptr);
         std::vector<const json*> tiles;
         collectClass(end["scene"], "Box", tiles);
         ASSERT_FALSE(tiles.empty());

@@ -60,13 +60,16 @@ TEST(Startup, InterstitialPreloadOnlyOnIPhoneAndIPad) {
         auto r = l.run({"--frames", "3", "--device", device});
         ASSERT_EQ(r.status, 0) << r.output;
         auto calls = readJsonLines(l.record() + "/host.jsonl");
+        std::vector<json> preloads;
+        for (auto& c : calls)
+            if (c["method"] == "cacheInterstitial") preloads.push_back(c);
         if (device == "iphone" || device == "ipad") {
-            ASSERT_EQ(calls.size(), 1u) << device;
-            EXPECT_EQ(calls[0]["class"], "AppController");
-            EXPECT_EQ(calls[0]["method"], "cacheInterstitial");
-            EXPECT_EQ(calls[0]["frame"], 0);  // before the first scene
+            ASSERT_EQ(preloads.size(), 1u) << device;
+            EXPECT_EQ(preloads[0]["class"], "AppController");
+            EXPECT_EQ(preloads[0]["frame"], 0);  // before the first scene
+            EXPECT_EQ(calls[0], preloads[0]);
         } else {
-            EXPECT_TRUE(calls.empty()) << device;
+            EXPECT_TRUE(preloads.empty()) << device;
         }
     }
 }
@@ -160,7 +163,7 @@ TEST(Startup, ADamagedPreferenceStoreIsKeptAsideAndTheGameRuns) {
     auto r = l.run({"--frames", "5"}, "{\"frame\": 4, \"snapshot\": \"s\"}\n");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(readWholeFile(l.data() + "/preferences.json.damaged"), "{\"coinCount\": 12,");
-    EXPECT_EQ(l.snapshot("s")["prefs"], json::object());
+    EXPECT_FALSE(l.snapshot("s")["prefs"].contains("coinCount"));
     std::string log = l.log();
     int errors = 0;
     for (std::size_t at = 0; (at = log.find("error: ", at)) != std::string::npos; ++at)

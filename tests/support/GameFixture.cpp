@@ -44,9 +44,11 @@ GameWorld::GameWorld(engine::Platform platform, int screenW, int screenH, std::s
     host.setFrameSource([this] { return director.frameCount(); });
     audio->setFrameSource([this] { return director.frameCount(); });
     host.setPackageName(engine::Settings::defaults().packageName);
-    context =
-        std::make_unique<AppContext>(AppContext{director, files, *prefs, *audio, host, clock,
-                                                random, device, engine::Settings::defaults()});
+    urls.setFrameSource([this] { return director.frameCount(); });
+    director.addEventSource([this] { http.poll(); });
+    context = std::make_unique<AppContext>(AppContext{director, files, *prefs, *audio, host, clock,
+                                                      random, device, engine::Settings::defaults(),
+                                                      &http, &urls});
 }
 
 GameWorld::~GameWorld() {

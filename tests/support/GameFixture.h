@@ -11,8 +11,10 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/NativeHost.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/UrlOpener.h"
 
 // A temporary folder that removes itself.
 class TempDir {
@@ -45,6 +47,8 @@ struct GameWorld {
     std::unique_ptr<engine::Audio> audio;
     engine::Clock clock;
     engine::Random random;
+    engine::UrlOpener urls;
+    engine::HttpClient http;
     std::unique_ptr<AppContext> context;
     std::unique_ptr<MyApp> app;
 };

@@ -6,6 +6,10 @@
 
 #include "app/MyApp.h"
 #include "app/scenes/DataMgr.h"
+#include "app/scenes/GameOverLayer.h"
+#include "app/scenes/HTTP.h"
+#include "app/scenes/ScreenLayout.h"
+#include "app/scenes/TitleLayer.h"
 #include "engine/action/CallFunc.h"
 #include "engine/action/DelayTime.h"
 #include "engine/action/FadeOut.h"
@@ -80,8 +84,14 @@ Color3B MainScene::bgColor(int row) const {
 
 MainScene::MainScene() {
     reset();
-    // The title overlay and the promotion client join the scene here once they exist; until
-    // then every play scene is built as one entered by replay.
+    if (!app->_coutinue) {
+        firstKick = 2;
+        titleLayer = std::make_shared<TitleLayer>();
+        titleLayer->setPosition(0, 0);
+        addChild(titleLayer, 999);
+        app->_coutinue = true;
+        if (!app->_shopHide) titleLayer->setPosition(app->width(), app->height());
+    }
     _uiNode = engine::Node::create();
     addChild(_uiNode);
 
@@ -112,21 +122,27 @@ MainScene::MainScene() {
     _explain->setColor({0, 0, 0});
     _uiNode->addChild(_explain, 9);
 
-    engine::TouchListener touch;
-    touch.swallow = true;
-    touch.onBegan = [this](const engine::Touch& t) {
-        return onTouch("began", t.location.x, t.location.y);
-    };
-    touch.onMoved = [this](const engine::Touch& t) {
-        onTouch("moved", t.location.x, t.location.y);
-    };
-    touch.onEnded = [this](const engine::Touch& t) {
-        onTouch("ended", t.location.x, t.location.y);
-    };
-    setTouchListener(std::move(touch));
+    setTouchListener(ScreenLayout::forwardTouches(
+        [this](const std::string& event, float x, float y) { return onTouch(event, x, y); }));
 
     createScene();
     createBall();
+
+    // One promotion client per process; the list is fetched at most once per launch, and not
+    // at the very first play scene on a device.
+    if (!app->isObjectExists(MyApp::INSTANCE_HTTP)) {
+        app->setObject(MyApp::INSTANCE_HTTP, std::make_shared<HTTP>());
+        engine::Log::info("create http");
+    }
+    engine::Preferences& prefs = app->context().prefs;
+    const bool firstPush = prefs.getBool("firstPush", true);
+    if (!firstPush && app->_first) {
+        app->_first = false;
+        app->getObjectAs<HTTP>(MyApp::INSTANCE_HTTP)->GetAppList();
+    } else if (firstPush) {
+        prefs.setBool("firstPush", false);
+        app->_first = true;
+    }
 }
 
 void MainScene::reset() {
@@ -508,7 +524,7 @@ void MainScene::rushScore(int n) {
 }
 
 void MainScene::rushTitleCoin() {
-    // The title overlay's diamond counter follows the store once the overlay exists.
+    if (auto* title = dynamic_cast<TitleLayer*>(titleLayer.get())) title->rushCoin();
 }
 
 // ---------------------------------------------------------------- the end of a run
@@ -629,7 +645,9 @@ void MainScene::gameOver() {
         prefs.setInteger(key, score);
     }
     app->_gameScore = score;
-    // The result overlay goes up here once it exists.
+    auto result = std::make_shared<GameOverLayer>();
+    result->setPosition(0, 0);
+    addChild(result, 999);
     prefs.setInteger("coinNum", coinNum);
 }
 
