@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 
 #include "config.h"
 #include "engine/platform/Settings.h"
@@ -45,7 +46,16 @@ GameWorld::GameWorld(engine::Platform platform, int screenW, int screenH, std::s
     audio->setFrameSource([this] { return director.frameCount(); });
     host.setPackageName(engine::Settings::defaults().packageName);
     urls.setFrameSource([this] { return director.frameCount(); });
-    director.addEventSource([this] { http.poll(); });
+    // Requests answer within the frame they are polled in, so tests step frames without racing
+    // the local servers they talk to.
+    director.addEventSource([this] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        http.poll();
+        while (http.activeCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+            http.wait(10);
+            http.poll();
+        }
+    });
     context = std::make_unique<AppContext>(AppContext{director, files, *prefs, *audio, host, clock,
                                                       random, device, engine::Settings::defaults(),
                                                       &http, &urls});
