@@ -74,3 +74,37 @@ MyApp& GameWorld::makeApp() {
 void GameWorld::frames(int n) {
     for (int i = 0; i < n; ++i) director.frame(1.0 / 60);
 }
+
+void GameWorld::touchDown(engine::Vec2 at) {
+    director.queueTouch(engine::TouchPhase::Began, at);
+    frames(1);
+}
+
+void GameWorld::touchUp(engine::Vec2 at) {
+    director.queueTouch(engine::TouchPhase::Ended, at);
+    frames(1);
+}
+
+void GameWorld::tap(engine::Vec2 at) {
+    touchDown(at);
+    touchUp(at);
+}
+
+std::vector<nlohmann::json> GameWorld::hostCalls(const std::string& method) const {
+    std::vector<nlohmann::json> out;
+    for (auto& line : host.recorder().lines())
+        if (line["method"] == method) out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> GameWorld::soundsPlayed() const {
+    std::vector<std::string> files;
+    for (auto& line : audio->recorder().lines()) files.push_back(line["file"]);
+    return files;
+}
+
+std::vector<std::string> GameWorld::urlsOpened() const {
+    std::vector<std::string> out;
+    for (auto& line : urls.recorder().lines()) out.push_back(line["url"]);
+    return out;
+}

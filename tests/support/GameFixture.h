@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/AppContext.h"
 #include "app/MyApp.h"
@@ -38,6 +39,14 @@ struct GameWorld {
     MyApp& makeApp();
     // One 1/60 s frame, or n of them.
     void frames(int n = 1);
+    // A touch-down or -up at a design point, each in a frame of its own; a tap is both.
+    void touchDown(engine::Vec2 at);
+    void touchUp(engine::Vec2 at);
+    void tap(engine::Vec2 at);
+    // What the launch has done so far: host calls of one method, sounds played, links opened.
+    std::vector<nlohmann::json> hostCalls(const std::string& method) const;
+    std::vector<std::string> soundsPlayed() const;
+    std::vector<std::string> urlsOpened() const;
 
     TempDir dir;
     engine::Director director;
