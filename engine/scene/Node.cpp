@@ -25,12 +25,6 @@ Node::~Node() {
     }
 }
 
-void Node::setLocalZOrder(int z) {
-    if (z_ == z) return;
-    z_ = z;
-    ++generation_;
-}
-
 void Node::addChild(const Ptr& child) {
     addChild(child, child ? child->z_ : 0);
 }
@@ -48,7 +42,6 @@ void Node::addChild(const Ptr& child, int z, int tag) {
     child->orderOfArrival_ = ++arrivalCounter_;
     child->setParent(this);
     children_.push_back(child);
-    ++generation_;
     if (running_) child->onEnter();
 }
 
@@ -75,7 +68,6 @@ Node* Node::getChildByName(std::string_view name) const {
 void Node::detachChild(std::size_t index, bool cleanup) {
     Ptr child = children_[index];  // keep it alive through its exit
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
-    ++generation_;
     if (child->running_) child->onExit();
     if (cleanup) child->cleanup();
     child->setParent(nullptr);

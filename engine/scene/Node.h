@@ -55,7 +55,7 @@ class Node : public std::enable_shared_from_this<Node> {
     Color3B color() const { return color_; }
     void setVisible(bool v) { visible_ = v; }
     bool isVisible() const { return visible_; }
-    void setLocalZOrder(int z);
+    void setLocalZOrder(int z) { z_ = z; }
     int localZOrder() const { return z_; }
     void setTag(int t) { tag_ = t; }
     int tag() const { return tag_; }
@@ -124,9 +124,6 @@ class Node : public std::enable_shared_from_this<Node> {
     // Class-specific fields for snapshots ("image", "text", "state"...).
     virtual void describe(nlohmann::json& out) const;
 
-    // A number that grows with every structural change of any tree, for cheap change checks.
-    static std::uint64_t treeGeneration() { return generation_; }
-
   private:
     void setParent(Node* p) { parent_ = p; }
     void detachChild(std::size_t index, bool cleanup);
@@ -151,7 +148,6 @@ class Node : public std::enable_shared_from_this<Node> {
     std::vector<TimerHandle> timers_;
     std::unique_ptr<TouchListener> touch_;
 
-    static inline std::uint64_t generation_ = 0;
     static inline std::uint64_t arrivalCounter_ = 0;
 };
 
