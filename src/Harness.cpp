@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "Autoplay.h"
 #include "ErrorHook.h"
@@ -313,6 +314,9 @@ struct Program {
             double dt = kHeadlessFrame;
             if (!options.headless) {
                 if (!display->pollEvents(*director)) break;
+                // The run loop moves a fixed step a frame, so frames must not come faster than
+                // 60 a second where the display does not hold them to its refresh.
+                std::this_thread::sleep_until(last + std::chrono::microseconds(16667));
                 auto now = std::chrono::steady_clock::now();
                 dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1);
                 last = now;
