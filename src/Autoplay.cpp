@@ -10,6 +10,7 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 constexpr double kScroll = 0.5776;
 constexpr int kHorizon = 40;
+constexpr int kTitleWait = 30;
 }  // namespace
 
 int Autoplay::framesOnPath(const MainScene& scene, double speed, int horizon) {
@@ -46,9 +47,11 @@ void Autoplay::beforeFrame(engine::Director& director) {
         director.queueTouch(engine::TouchPhase::Began, centre);
         director.queueTouch(engine::TouchPhase::Ended, centre);
     };
-    // Under the title overlay, play mode 1 is chosen first; its touch counts as the first of
-    // the scene's two start touches.
+    // Under the title overlay it waits half a second, so that a script may pick a mode itself,
+    // then picks play mode 1; that touch counts as the first of the scene's two start touches.
     if (scene->titleLayer && scene->titleLayer->parent() == scene) {
+        if (++titleFrames_ < kTitleWait) return;
+        titleFrames_ = 0;
         if (engine::ui::Widget* mode =
                 engine::ui::seekByName(*scene->titleLayer, "Bt_QvMoShi01_en")) {
             const engine::Vec2 at = mode->convertToWorldSpace(

@@ -22,4 +22,5 @@ class Autoplay {
     double seconds_;
     double elapsed_ = 0;
     int cooldown_ = 0;
+    int titleFrames_ = 0;
 };
