@@ -92,8 +92,8 @@ def poster(top, bottom, accent, title, kind):
 
 def main():
     OUT.mkdir(exist_ok=True)
-    for name, spec in POSTERS.items():
-        poster(*spec).save(OUT / name, optimize=True)
+    for name, look in POSTERS.items():
+        poster(*look).save(OUT / name, optimize=True)
         print(OUT / name)
 
 
