@@ -305,3 +305,29 @@ TEST(Touch, PausedAndHiddenListenersAreSkipped) {
     s.frames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"bottom began", "bottom ended"}));
 }
+
+TEST(Touch, AListenerThatRemovesItsOwnNodeIsSafeAndKeepsItsSwallowSetting) {
+    for (bool swallow : {true, false}) {
+        Stage s;
+        std::vector<std::string> log;
+        TouchProbe bottom("bottom", true, true, log);
+        s.scene->addChild(bottom.node, 0);
+        auto top = Node::create();
+        TouchListener t;
+        t.swallow = swallow;
+        t.onBegan = [&, raw = top.get()](const Touch&) {
+            raw->removeFromParent();  // drops this very listener
+            log.push_back("top began");
+            return true;
+        };
+        top->setTouchListener(t);
+        s.scene->addChild(top, 1);
+        top.reset();
+        s.director.queueTouch(TouchPhase::Began, {1, 1});
+        s.director.queueTouch(TouchPhase::Ended, {1, 1});
+        s.frames(1);
+        std::vector<std::string> expected = {"top began"};
+        if (!swallow) expected.insert(expected.end(), {"bottom began", "bottom ended"});
+        EXPECT_EQ(log, expected) << "swallow " << swallow;
+    }
+}
