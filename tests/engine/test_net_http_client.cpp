@@ -289,11 +289,11 @@ TEST(NetHttpClient, LocalUrlGuard) {
         {"http://LocalHost:1/", true},
         {"https://127.0.0.1/", true},
         {"http://[::1]:8087/x", true},
-        {"http://example.com/", false},
-        {"http://192.0.2.1/", false},
+        {"http://example.invalid/", false},
+        {"http://127.0.0.3/", false},
         {"http://127.0.0.2/", false},
         {"http://127.0.0.1.example/", false},
-        {"http://localhost@192.0.2.1/", false},  // userinfo, not the host
+        {"http://localhost@127.0.0.4/", false},  // userinfo, not the host
         {"http://localhost.example/", false},
         {"ftp://127.0.0.1/", false},
         {"file:///etc/hostname", false},
