@@ -18,21 +18,8 @@ int Autoplay::framesOnPath(const MainScene& scene, double speed, int horizon) {
     const engine::Vec2 ball = scene._ball->worldPosition();
     const double drop = std::abs(speed) * kFrame * kScroll;
     for (int f = 1; f <= horizon; ++f) {
-        const engine::Vec2 test(static_cast<float>(ball.x + speed * kFrame * f), ball.y - 15);
-        bool on = false;
-        for (const auto& tile : scene.arr_box) {
-            engine::Vec2 p = tile->worldPosition();
-            p.y -= static_cast<float>(drop * f);
-            if (p.y >= ball.y + 300) break;
-            if (p.y <= ball.y - 15) continue;
-            std::vector<engine::Vec2> rhombus;
-            for (auto& v : tile->arr_original) rhombus.push_back(v + p);
-            if (MainScene::isCollidePolygonAndPoint(test, rhombus)) {
-                on = true;
-                break;
-            }
-        }
-        if (!on) return f - 1;
+        const engine::Vec2 at(static_cast<float>(ball.x + speed * kFrame * f), ball.y);
+        if (scene.lastTileUnder(at, static_cast<float>(drop * f), false) < 0) return f - 1;
     }
     return horizon;
 }

@@ -41,18 +41,6 @@ namespace {
 
 constexpr double kHeadlessFrame = 1.0 / 60;
 
-// Headless frames run much faster than the network answers. So that a headless run comes out the
-// same however fast it goes, each frame waits until the requests in flight (and those their
-// replies send) have answered, for at most a few seconds.
-void settleHttp(engine::HttpClient& http) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    http.poll();
-    while (http.activeCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-        http.wait(10);
-        http.poll();
-    }
-}
-
 int badInput(const std::string& message) {
     std::fprintf(stderr, "isorun: %s\n", message.c_str());
     return 2;
@@ -261,8 +249,10 @@ struct Program {
         http = std::make_unique<engine::HttpClient>();
         http->setFrameSource(frameSource);
         director->addEventSource([this] {
+            // Headless frames run much faster than the network answers; waiting for the answers
+            // in flight keeps a headless run the same however fast it goes.
             if (options.headless)
-                settleHttp(*http);
+                http->pollUntilIdle(std::chrono::seconds(5));
             else
                 http->poll();
         });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <mutex>
 
 #include "engine/base/Log.h"
@@ -258,6 +259,15 @@ std::size_t HttpClient::activeCount() const {
 
 void HttpClient::wait(int timeoutMs) {
     curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, timeoutMs, nullptr);
+}
+
+void HttpClient::pollUntilIdle(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    poll();
+    while (activeCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        wait(10);
+        poll();
+    }
 }
 
 void HttpClient::poll() {

@@ -93,6 +93,9 @@ class HttpClient {
     // Sleeps until a transfer has something to do or timeoutMs passes (for tools and tests
     // that have no frame loop).
     void wait(int timeoutMs);
+    // Polls until no request is in flight (those sent from callbacks included), or `limit`
+    // has passed. A headless frame loop uses it so that answers do not race the frames.
+    void pollUntilIdle(std::chrono::milliseconds limit);
 
     // The frame number that records carry; 0 while unset.
     void setFrameSource(std::function<long()> source) { frameSource_ = std::move(source); }

@@ -151,19 +151,21 @@ int Node::numberOfRunningActions() const {
 }
 
 TimerHandle Node::schedule(std::function<void(float)> callback, double interval) {
-    auto self = weak_from_this().lock();
-    if (!self) throw Error("Node::schedule: the node must be owned by a shared_ptr");
-    Scheduler& s = director().scheduler();
-    std::erase_if(timers_, [&](TimerHandle h) { return !s.isScheduled(h); });
-    TimerHandle h = s.schedule(std::move(callback), interval, self);
-    timers_.push_back(h);
-    return h;
+    return addTimer(std::move(callback), interval, false);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, double delay) {
+    addTimer(std::move(callback), delay, true);
+}
+
+TimerHandle Node::addTimer(std::function<void(float)> callback, double interval, bool once) {
     auto self = weak_from_this().lock();
-    if (!self) throw Error("Node::scheduleOnce: the node must be owned by a shared_ptr");
-    timers_.push_back(director().scheduler().schedule(std::move(callback), delay, self, true));
+    if (!self) throw Error("Node: a node must be owned by a shared_ptr before it has timers");
+    Scheduler& s = director().scheduler();
+    std::erase_if(timers_, [&](TimerHandle h) { return !s.isScheduled(h); });  // those that ended
+    TimerHandle h = s.schedule(std::move(callback), interval, self, once);
+    timers_.push_back(h);
+    return h;
 }
 
 void Node::unschedule(TimerHandle handle) {

@@ -126,6 +126,7 @@ class Node : public std::enable_shared_from_this<Node> {
 
   private:
     void setParent(Node* p) { parent_ = p; }
+    TimerHandle addTimer(std::function<void(float)> callback, double interval, bool once);
     void detachChild(std::size_t index, bool cleanup);
 
     Vec2 position_;

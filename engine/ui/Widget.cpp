@@ -107,13 +107,18 @@ void Widget::moved(const Touch& t) {
     onOwnTouch(TouchEventType::Moved, t);
 }
 
-void Widget::ended(const Touch& t) {
-    if (!touching_) return;
-    auto keep = shared_from_this();
+bool Widget::releaseTouch() {
     const bool live = !cancelled_;
     touching_ = false;
     cancelled_ = false;
     setHighlighted(false);
+    return live;
+}
+
+void Widget::ended(const Touch& t) {
+    if (!touching_) return;
+    auto keep = shared_from_this();
+    const bool live = releaseTouch();
     // Ancestors first: a list view that was dragged cancels nothing now, but one that was not
     // must see the end before a click handler rebuilds it.
     propagate(TouchEventType::Ended, t);
@@ -127,10 +132,7 @@ void Widget::ended(const Touch& t) {
 void Widget::cancelled(const Touch& t) {
     if (!touching_) return;
     auto keep = shared_from_this();
-    const bool live = !cancelled_;
-    touching_ = false;
-    cancelled_ = false;
-    setHighlighted(false);
+    const bool live = releaseTouch();
     if (live) report(TouchEventType::Canceled);
     propagate(TouchEventType::Canceled, t);
     onOwnTouch(TouchEventType::Canceled, t);

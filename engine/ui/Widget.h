@@ -69,6 +69,8 @@ class Widget : public Node {
     void moved(const Touch& t);
     void ended(const Touch& t);
     void cancelled(const Touch& t);
+    // Ends the held touch; whether it was still live (not cancelled by a drag).
+    bool releaseTouch();
     void propagate(TouchEventType type, const Touch& t);
     void setHighlighted(bool h);
     void report(TouchEventType type);

@@ -48,14 +48,7 @@ GameWorld::GameWorld(engine::Platform platform, int screenW, int screenH, std::s
     urls.setFrameSource([this] { return director.frameCount(); });
     // Requests answer within the frame they are polled in, so tests step frames without racing
     // the local servers they talk to.
-    director.addEventSource([this] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        http.poll();
-        while (http.activeCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-            http.wait(10);
-            http.poll();
-        }
-    });
+    director.addEventSource([this] { http.pollUntilIdle(std::chrono::seconds(5)); });
     context = std::make_unique<AppContext>(AppContext{director, files, *prefs, *audio, host, clock,
                                                       random, device, engine::Settings::defaults(),
                                                       &http, &urls});

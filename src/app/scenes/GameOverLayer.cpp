@@ -84,12 +84,18 @@ void GameOverLayer::scoreAndRating() {
     PingFenON();
 }
 
-void GameOverLayer::interstitialRule() {
-    engine::Preferences& prefs = app->context().prefs;
+std::optional<std::int64_t> GameOverLayer::interstitialDue() {
     const std::int64_t now = app->context().clock.nowSeconds();
-    if (now - prefs.getInteger("interstitialTime", 0) <= kInterstitialGap) return;
+    if (now - app->context().prefs.getInteger("interstitialTime", 0) <= kInterstitialGap)
+        return std::nullopt;
+    return now;
+}
+
+void GameOverLayer::interstitialRule() {
+    auto now = interstitialDue();
+    if (!now) return;
     app->native().showInterstitial();
-    prefs.setInteger("interstitialTime", static_cast<int>(now));
+    app->context().prefs.setInteger("interstitialTime", static_cast<int>(*now));
 }
 
 void GameOverLayer::setScore(int score) {

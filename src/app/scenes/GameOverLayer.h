@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,9 @@ class GameOverLayer : public engine::Scene {
     void onOK(engine::ui::Widget* sender, engine::ui::TouchEventType type);
     void shareButtonPressed(int steps);
     void setScore(int score);
+    // The wall-clock seconds now when more than 45 s have passed since the stored
+    // "interstitialTime", else nothing. The caller asks for the advert and stores the time.
+    static std::optional<std::int64_t> interstitialDue();
 
     // --- the rating prompt
     void PingFenON();

@@ -1,6 +1,7 @@
 #include "app/scenes/GameOverScene.h"
 
 #include "app/MyApp.h"
+#include "app/scenes/GameOverLayer.h"
 #include "app/scenes/RatingPrompt.h"
 #include "engine/action/ScaleTo.h"
 #include "engine/base/Clock.h"
@@ -10,9 +11,7 @@
 
 GameOverScene::GameOverScene() {
     prompt_ = std::make_unique<RatingPrompt>(*_uiNode, _btns, "anniu.mp3", "Button.wav");
-    engine::Preferences& prefs = app->context().prefs;
-    const std::int64_t now = app->context().clock.nowSeconds();
-    if (now - prefs.getInteger("interstitialTime", 0) > 45) {
+    if (auto now = GameOverLayer::interstitialDue()) {
         if (app->native().isAndroid()) {
             if (++_NumForADS % 2 == 0) {
                 app->native().showInterstitial();
@@ -21,7 +20,7 @@ GameOverScene::GameOverScene() {
         } else if (app->native().isIOS()) {
             app->native().showInterstitial();
         }
-        prefs.setInteger("interstitialTime", static_cast<int>(now));
+        app->context().prefs.setInteger("interstitialTime", static_cast<int>(*now));
     }
 
     auto layout = loadLayout();

@@ -479,23 +479,30 @@ bool MainScene::onTouch(const std::string& event, float, float) {
 }
 
 bool MainScene::ballCollision() {
-    const Vec2 ball = ballPosition();
+    const int hit = lastTileUnder(ballPosition(), 0, true);
+    if (hit >= 0) deadPos = hit;
+    return hit >= 0;
+}
+
+int MainScene::lastTileUnder(Vec2 ball, float drop, bool refill) const {
     const float upper = ball.y + (boxLock ? 300.f : 100.f);
     const float lower = ball.y - kTestDrop;
     const Vec2 test(ball.x, ball.y - kTestDrop);
-    bool hit = false;
+    int hit = -1;
+    std::vector<Vec2> scratch;
     for (std::size_t i = 0; i < arr_box.size(); ++i) {
         Box& tile = *arr_box[i];
         Vec2 p = tile.worldPosition();
+        p.y -= drop;
         if (p.y >= upper) break;
         if (p.y <= lower) continue;
-        for (int v = 0; v < tile.vertex && v < static_cast<int>(tile.arr_original.size()); ++v)
-            tile.arr_reality[static_cast<std::size_t>(v)] =
-                tile.arr_original[static_cast<std::size_t>(v)] + p;
-        if (isCollidePolygonAndPoint(test, tile.arr_reality)) {
-            hit = true;
-            deadPos = static_cast<int>(i);
-        }
+        const std::size_t n =
+            std::min(static_cast<std::size_t>(std::max(tile.vertex, 0)), tile.arr_original.size());
+        std::vector<Vec2>& rhombus = refill ? tile.arr_reality : scratch;
+        if (!refill) rhombus.assign(n, Vec2());
+        for (std::size_t v = 0; v < n && v < rhombus.size(); ++v)
+            rhombus[v] = tile.arr_original[v] + p;
+        if (isCollidePolygonAndPoint(test, rhombus)) hit = static_cast<int>(i);
     }
     return hit;
 }

@@ -56,6 +56,10 @@ class MainScene : public engine::Scene {
     void Update(float dt);
     bool onTouch(const std::string& event, float x, float y);
     bool ballCollision();
+    // The collision test for a ball at `ball` (world) with the path `drop` units lower than now:
+    // the position in arr_box of the last tile the test point lies on, or -1. With `refill` the
+    // tested tiles' arr_reality is rewritten, as the run loop's own test does.
+    int lastTileUnder(engine::Vec2 ball, float drop, bool refill) const;
     static bool isCollidePolygonAndPoint(engine::Vec2 point,
                                          const std::vector<engine::Vec2>& vertices);
     void rushScore(int n);
