@@ -1,24 +1,30 @@
 #pragma once
 
 #include <cstdint>
-#include <random>
 
 namespace engine {
 
-// A seeded pseudo-random source of uniform integers.
+// A seeded pseudo-random source of uniform integers. The whole sequence is defined here, with
+// no standard library engine or distribution (their output differs between C++ libraries), so a
+// seed gives the same numbers on every platform's build.
+//
+// The generator is xoshiro256** (Blackman and Vigna), its state filled from the seed by
+// splitmix64. A range is drawn without bias: 64-bit draws below the largest multiple of the
+// range's width are reduced by remainder, the rest are drawn again.
 class Random {
-public:
-    explicit Random(std::uint64_t seed = 0) : engine_(seed) {}
+  public:
+    explicit Random(std::uint64_t seed = 0) { this->seed(seed); }
 
-    void seed(std::uint64_t seed) { engine_.seed(seed); }
+    void seed(std::uint64_t seed);
 
-    // A uniform integer in the closed range [low, high].
-    int between(int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(engine_);
-    }
+    // The next raw 64-bit draw.
+    std::uint64_t next();
 
-private:
-    std::mt19937_64 engine_;
+    // A uniform integer in the closed range [low, high]; low when high < low.
+    int between(int low, int high);
+
+  private:
+    std::uint64_t state_[4];
 };
 
 }  // namespace engine
