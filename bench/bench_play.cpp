@@ -74,6 +74,7 @@ struct Launch {
         director.purge();
         scene.reset();
         theApp.reset();
+        prefs.reset();  // its last write goes into the folder before the folder goes
         std::error_code ec;
         fs::remove_all(dir, ec);
         engine::Log::setEcho(true);
@@ -81,6 +82,7 @@ struct Launch {
     void frame() {
         autoplay.beforeFrame(director);
         director.frame(1.0 / 60);
+        prefs->commit();
     }
 };
 

@@ -312,6 +312,7 @@ struct Program {
                 last = now;
             }
             director->frame(dt);
+            prefs->commit();  // the frame's sets, written off this thread
             runAfterFrameSteps();
         }
         return 0;

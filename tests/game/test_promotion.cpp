@@ -639,6 +639,7 @@ TEST(PromotionRotation, AnImageNameWithoutALocalNameEndsTheStepQuietly) {
     }
     r.settle(50);
     EXPECT_TRUE(r.sent().empty());
+    r.world.prefs->waitUntilWritten();  // no temporary of the store's own is still about
     for (auto& e : fs::directory_iterator(r.world.files.writablePath()))
         EXPECT_EQ(e.path().filename(), "preferences.json");
 }

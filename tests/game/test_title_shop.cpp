@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "app/scenes/DataMgr.h"
 #include "app/scenes/MainScene.h"
@@ -328,40 +330,38 @@ TEST(TitleLayerRate, StoresAgreementBeforeCallingOut) {
     for (Case c : {Case{Platform::Android, true}, Case{Platform::IPhone, false},
                    Case{Platform::Linux, false}}) {
         Title t(c.platform);
-        // A store that cannot be saved logs each write, which shows the order of events.
-        const std::filesystem::path blocker = t.world.dir.path() / "blocker";
-        { std::ofstream(blocker.string()) << "x"; }
-        *t.world.prefs = engine::Preferences((blocker / "preferences.json").string());
+        const std::string callOut = c.host ? "native host: BridgeJNI.rate" : "open url:";
+        // The store as it stands when the call goes out, seen from the call's own log line.
+        std::optional<bool> storedAtCall;
         engine::LogCapture log;
+        const int sink = engine::Log::addSink([&](engine::LogLevel, std::string_view text) {
+            if (!storedAtCall && text.find(callOut) != std::string_view::npos)
+                storedAtCall = t.world.prefs->getBool("isPingFen", false);
+        });
         t.press(*t.button("Bt_QvPingFen01"));
+        engine::Log::removeSink(sink);
 
         EXPECT_TRUE(t.world.prefs->getBool("isPingFen", false));
         EXPECT_EQ(t.sounds(), std::vector<std::string>{"anniu01.mp3"});
         auto rates = t.hostCalls("rate");
         const auto& urls = t.world.urls.recorder().lines();
-        std::string callOut;
         if (c.host) {
             ASSERT_EQ(rates.size(), 1u);
             EXPECT_EQ(rates[0]["class"], "BridgeJNI");
             EXPECT_EQ(rates[0]["signature"], "()V");
             EXPECT_TRUE(rates[0]["args"].empty());
             EXPECT_TRUE(urls.empty());
-            callOut = "native host: BridgeJNI.rate";
         } else {
             EXPECT_TRUE(rates.empty());
             ASSERT_EQ(urls.size(), 1u);
             EXPECT_EQ(urls[0]["url"], t.world.context->settings.ratingUrl);
-            callOut = "open url:";
         }
-        int stored = -1, called = -1;
-        for (int i = 0; i < static_cast<int>(log.lines().size()); ++i) {
-            const std::string& text = log.lines()[static_cast<std::size_t>(i)].text;
-            if (stored < 0 && text.find("\"isPingFen\"") != std::string::npos) stored = i;
-            if (called < 0 && text.find(callOut) != std::string::npos) called = i;
-        }
-        ASSERT_GE(stored, 0);
-        ASSERT_GE(called, 0);
-        EXPECT_LT(stored, called) << engine::Device::platformName(c.platform);
+        ASSERT_TRUE(storedAtCall.has_value()) << callOut;
+        EXPECT_TRUE(*storedAtCall) << engine::Device::platformName(c.platform);
+        // The frame that called out also saved it.
+        t.world.prefs->waitUntilWritten();
+        std::ifstream stored(t.world.prefs->filePath());
+        EXPECT_EQ(nlohmann::json::parse(stored, nullptr, false).value("isPingFen", false), true);
     }
 }
 
