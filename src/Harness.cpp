@@ -293,6 +293,11 @@ struct Program {
         theApp = std::make_unique<MyApp>(*context);
         if (options.autoplay) autoplay = std::make_unique<Autoplay>(*options.autoplay);
         engine::guarded([&] { theApp->run(); });
+        if (!theApp->hasScene()) {
+            std::fprintf(stderr,
+                         "isorun: the first scene could not be built (see the error above)\n");
+            return 1;
+        }
 
         auto last = std::chrono::steady_clock::now();
         runAfterFrameSteps();  // steps at frame 0 see the state before the first frame

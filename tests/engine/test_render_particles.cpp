@@ -185,3 +185,29 @@ TEST(RenderParticles, MissingFilesAreReported) {
     st.frame(3);
     EXPECT_GT(st.at(50.5f, 100.5f).r, 100);
 }
+
+TEST(RenderParticles, AHugeParticleCountIsCappedWithALogLine) {
+    Stage st;
+    struct Case {
+        const char* file;
+        double asked;
+        int held;
+    };
+    const Case cases[] = {
+        {"few.plist", 80, 80},
+        {"cap.plist", ParticleSystem::kMaxParticles, ParticleSystem::kMaxParticles},
+        {"many.plist", 1e8, ParticleSystem::kMaxParticles},
+        {"absurd.plist", 1e30, ParticleSystem::kMaxParticles}};
+    for (const Case& c : cases) {
+        writePlist(st.dir, c.file, {{"maxParticles", c.asked}, {"duration", -1}});
+        LogCapture log;
+        auto ps = ParticleSystem::create(c.file);
+        EXPECT_EQ(ps->config().maxParticles, c.held) << c.file;
+        EXPECT_EQ(log.contains("capped"), c.asked > c.held) << c.file;
+        st.scene->addChild(ps);
+        st.frame(20);
+        EXPECT_GT(ps->particleCount(), 0) << c.file;
+        EXPECT_LE(ps->particleCount(), c.held) << c.file;
+        ps->removeFromParent();
+    }
+}

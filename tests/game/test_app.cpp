@@ -177,6 +177,69 @@ TEST(MyApp, TwoSwitchesGiveTwoScenesFromOneClass) {
     EXPECT_EQ(ProbeScene::classLoads, 1);
 }
 
+namespace {
+
+// A scene class whose construction throws while `failing` is set.
+struct FailingScene : engine::Scene {
+    static inline bool failing = true;
+    FailingScene() {
+        if (failing) throw engine::Error("table field of the wrong type");
+    }
+    std::string className() const override { return "FailingScene"; }
+};
+
+void registerFailing(MyApp& a) {
+    a.registerSceneClass("FailingScene", [] {
+        return [] {
+            return std::static_pointer_cast<engine::Scene>(std::make_shared<FailingScene>());
+        };
+    });
+}
+
+}  // namespace
+
+TEST(MyApp, ASceneThatFailsToBuildIsReportedAndTheSwitchIsDropped) {
+    std::vector<std::string> reported;
+    engine::setErrorHandler([&](const std::exception& e) { reported.push_back(e.what()); });
+    struct Restore {
+        ~Restore() { engine::setErrorHandler(nullptr); }
+    } restore;
+
+    // As the first scene: reported, nothing runs or waits to.
+    {
+        GameWorld world;
+        MyApp& a = world.makeApp();
+        registerFailing(a);
+        FailingScene::failing = true;
+        EXPECT_EQ(a.enterScene("FailingScene"), nullptr);
+        EXPECT_EQ(reported, std::vector<std::string>{"table field of the wrong type"});
+        EXPECT_FALSE(a.hasScene());
+        world.frames(2);
+        EXPECT_EQ(world.director.runningScene(), nullptr);
+    }
+    // Later: the old scene goes on, and a switch that works afterwards still goes through.
+    reported.clear();
+    GameWorld world;
+    MyApp& a = world.makeApp();
+    registerProbe(a, "MainScene");
+    registerFailing(a);
+    a.enterMainScene();
+    world.frames(1);
+    engine::Scene* old = world.director.runningScene();
+    ASSERT_NE(old, nullptr);
+    FailingScene::failing = true;
+    EXPECT_EQ(a.enterScene("FailingScene"), nullptr);
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_TRUE(a.hasScene());
+    EXPECT_FALSE(world.director.isReplacePending());
+    world.frames(2);
+    EXPECT_EQ(world.director.runningScene(), old);
+    FailingScene::failing = false;
+    ASSERT_NE(a.enterScene("FailingScene"), nullptr);
+    world.frames(1);
+    EXPECT_EQ(world.director.runningScene()->className(), "FailingScene");
+}
+
 TEST(ErrorHook, PrintsTheFramedBlock) {
     engine::LogCapture log;
     engine::setErrorHandler(errorHook);

@@ -1,6 +1,9 @@
 #include "app/scenes/DataMgr.h"
 
+#include <cstdint>
+
 #include "app/MyApp.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Files.h"
 
@@ -23,9 +26,9 @@ std::optional<nlohmann::json> DataMgr::loadFile(const std::string& tableName) {
         engine::Log::error(path + " read failed!");
         return std::nullopt;
     }
-    auto decoded = nlohmann::json::parse(*text, nullptr, false);
-    if (decoded.is_discarded()) return std::nullopt;
-    return decoded;
+    // A table nested past the limit is treated as broken text: copying it would recurse
+    // as deep as it nests.
+    return engine::parseJson(*text);
 }
 
 std::optional<nlohmann::json> DataMgr::getTable(const std::string& tableName) {
@@ -36,4 +39,38 @@ std::optional<nlohmann::json> DataMgr::getTable(const std::string& tableName) {
         it = tbDatas.emplace(tableName, std::move(*loaded)).first;
     }
     return nlohmann::json(it->second);  // a copy the caller may change freely
+}
+
+const nlohmann::json* DataMgr::record(const std::string& tableName, int position) const {
+    auto it = tbDatas.find(tableName);
+    if (it == tbDatas.end() || !it->second.is_array() || position < 1 ||
+        static_cast<std::size_t>(position) > it->second.size())
+        return nullptr;
+    return &it->second[static_cast<std::size_t>(position - 1)];
+}
+
+std::optional<int> DataMgr::intField(const nlohmann::json& record, std::string_view key, int low,
+                                     int high) {
+    if (!record.is_object()) return std::nullopt;
+    auto it = record.find(key);
+    if (it == record.end() || !it->is_number_integer()) return std::nullopt;
+    std::int64_t value;
+    if (it->is_number_unsigned()) {
+        const auto u = it->get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(INT_MAX)) return std::nullopt;  // above any int bound
+        value = static_cast<std::int64_t>(u);
+    } else {
+        value = it->get<std::int64_t>();
+    }
+    if (value < low || value > high) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::optional<engine::Color3B> DataMgr::colourField(const nlohmann::json& record) {
+    auto r = intField(record, "R", 0, 255);
+    auto g = intField(record, "G", 0, 255);
+    auto b = intField(record, "B", 0, 255);
+    if (!r || !g || !b) return std::nullopt;
+    return engine::Color3B(static_cast<std::uint8_t>(*r), static_cast<std::uint8_t>(*g),
+                           static_cast<std::uint8_t>(*b));
 }

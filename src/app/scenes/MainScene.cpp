@@ -195,17 +195,9 @@ void MainScene::createBall() {
 
 void MainScene::changeBallColor() {
     DataMgr data;
-    Color3B colour{255, 255, 255};
-    auto table = data.tbDatas.find(DataMgr::BALL);
-    int position = app->_ballNum.value_or(0);
-    if (table != data.tbDatas.end() && table->second.is_array() && position >= 1 &&
-        position <= static_cast<int>(table->second.size())) {
-        const auto& record = table->second[static_cast<std::size_t>(position - 1)];
-        auto channel = [&](const char* key) {
-            return static_cast<std::uint8_t>(std::clamp(record.value(key, 255), 0, 255));
-        };
-        if (record.is_object()) colour = {channel("R"), channel("G"), channel("B")};
-    }
+    const nlohmann::json* record = data.record(DataMgr::BALL, app->_ballNum.value_or(0));
+    const Color3B colour =
+        (record ? DataMgr::colourField(*record) : std::nullopt).value_or(Color3B{255, 255, 255});
     _ball->setColor(colour);
     ballColor = colour;
 }

@@ -75,20 +75,17 @@ void ShopLayer::hideSelect() {
 
 std::shared_ptr<Goods> ShopLayer::infoGoods(int n) {
     DataMgr data;
-    auto table = data.tbDatas.find(DataMgr::BALL);
-    if (table == data.tbDatas.end() || !table->second.is_array() || n < 1 ||
-        n > static_cast<int>(table->second.size()))
-        return nullptr;
-    const auto& record = table->second[static_cast<std::size_t>(n - 1)];
-    if (!record.is_object()) return nullptr;
+    const nlohmann::json* record = data.record(DataMgr::BALL, n);
+    if (!record) return nullptr;
     auto goods = std::make_shared<Goods>();
-    auto channel = [&](const char* key) {
-        return static_cast<std::uint8_t>(std::clamp(record.value(key, 255), 0, 255));
-    };
-    goods->color = {channel("R"), channel("G"), channel("B")};
-    goods->Id = record.value("ID", n);
-    goods->price = record.value("Price", 0);
+    const auto colour = DataMgr::colourField(*record);
+    const auto price = DataMgr::intField(*record, "Price", 0);
+    if (colour) goods->color = *colour;
+    goods->Id = DataMgr::intField(*record, "ID", 1).value_or(n);
+    goods->price = price.value_or(0);
     goods->isLock = app->context().prefs.getBool("goods" + std::to_string(n), true);
+    // Colour 1 is owned from the start: its price is never charged, so it may be unreadable.
+    goods->readable = colour && (price || goods->Id == 1);
     return goods;
 }
 
@@ -137,10 +134,17 @@ void ShopLayer::buildCell(engine::Node& content, int n, float x) {
     content.addChild(shine, 3);
 
     if (goods->Id == 1) goods->isLock = false;
+    if (!goods->readable) {
+        engine::Log::error(
+            "shop: the Ball record " + std::to_string(n) +
+            " has no readable Price or R, G, B; it stays locked and is not for sale");
+        goods->isLock = true;
+    }
 
     auto cell = std::make_shared<Cell>();
     cell->goods = goods;
     cell->locked = goods->isLock;
+    cell->forSale = goods->readable;
     auto button = ui::Button::create("Sp_QvShangDian03.png");
     button->setScale9Enabled(true);
     button->setContentSize({185, 95});
@@ -156,11 +160,13 @@ void ShopLayer::buildCell(engine::Node& content, int n, float x) {
         gem->setAnchorPoint({1, 0.5f});
         gem->setPosition(cs.width - 10, cs.height / 2);
         cover->addChild(gem);
-        auto price =
-            engine::Label::createWithSystemFont(std::to_string(goods->price), "Arial-BoldMT", 40);
-        price->setColor({255, 255, 255});
-        price->setPosition(80, cs.height / 2);
-        cover->addChild(price);
+        if (cell->forSale) {
+            auto price = engine::Label::createWithSystemFont(std::to_string(goods->price),
+                                                             "Arial-BoldMT", 40);
+            price->setColor({255, 255, 255});
+            price->setPosition(80, cs.height / 2);
+            cover->addChild(price);
+        }
         cell->cover = cover;
     }
     content.addChild(button, cell->locked ? 4 : 0);
@@ -182,7 +188,7 @@ void ShopLayer::onCell(Cell& cell) {
         select(cell);
         return;
     }
-    if (coinCount < cell.goods->price) {
+    if (!cell.forSale || coinCount < cell.goods->price) {
         playEffect("buzu01.mp3");
         return;
     }

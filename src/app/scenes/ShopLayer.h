@@ -43,6 +43,7 @@ class ShopLayer : public engine::Layer {
         std::shared_ptr<engine::ui::Button> button;
         std::shared_ptr<engine::Node> cover;
         bool locked;
+        bool forSale;
     };
     void buildCell(engine::Node& content, int n, float x);
     void onCell(Cell& cell);
