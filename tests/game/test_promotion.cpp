@@ -721,6 +721,33 @@ TEST(PromotionRotation, ADownloadThatFailsLeavesTheCounterBehindAShortBodyMovesI
     }
 }
 
+TEST(PromotionRotation, AnErrorPageSavedAsTheImageIsDownloadedAgainByTheNextLaunch) {
+    const std::string png = readFile(std::string(PROMO_IMAGES_DIR) + "/skyhop.png");
+    const std::string page = "<html><body>" + std::string(3000, '.') + "</body></html>";
+    StubServer server([&](const Seen&, int n) { return always(200, n == 1 ? page : png); });
+    Rotation r;
+    r.stage();
+    const std::vector<json> list = {entry("com.a", "img/a.png", server.url("/img/a.png"))};
+    {
+        engine::LogCapture log;
+        HTTP client;
+        client._appList = list;
+        client.showPush();
+        ASSERT_TRUE(r.pumpUntil([&] { return log.contains("is not a PNG image"); }));
+        r.settle(100);
+        EXPECT_FALSE(client._curShowImg);
+        EXPECT_FALSE(fs::exists(r.writable("a_en.png")));
+        EXPECT_TRUE(r.hostCalls("hideAds").empty()) << "the screen does not darken for it";
+    }
+    HTTP next;
+    next._appList = list;
+    next.showPush();
+    ASSERT_TRUE(r.pumpUntil([&] { return next._curShowImg != nullptr; }));
+    EXPECT_EQ(server.count(), 2);
+    EXPECT_EQ(readFile(r.writable("a_en.png")), png);
+    next.removeCallback();
+}
+
 TEST(PromotionRotation, AnImageNameWithoutALocalNameEndsTheStepQuietly) {
     Rotation r;
     r.stage();
@@ -889,6 +916,7 @@ TEST(PromotionOverlay, FreezesARunningPlaySceneFadesInAndShowsImageAndButtons) {
     EXPECT_EQ(o.hostCalls("showAds").size(), 1u);
     o.world.frames(2);
     EXPECT_NE(scene->_ball->position().x, ball.x);
+    EXPECT_TRUE(fs::exists(o.path)) << "an image that loads stays cached";
 }
 
 TEST(PromotionOverlay, YesOpensTheLinkEachTimeAndOnlyNoTakesItDownOnce) {
@@ -946,19 +974,47 @@ TEST(PromotionOverlay, YesOpensTheLinkEachTimeAndOnlyNoTakesItDownOnce) {
     }
 }
 
-TEST(PromotionOverlay, AnImageThatDoesNotLoadTakesTheOverlayDown) {
-    Overlay o;
-    auto scene = o.stage();
-    auto timer = o.world.director.scheduler().schedule([](float) {}, 0);
-    writeFile(o.path, std::string(3000, 'x'));
-    o.client->createImg(o.path);
-    ASSERT_TRUE(o.layer());
-    o.world.frames(40);
-    EXPECT_FALSE(o.layer());
-    EXPECT_TRUE(scene->children().empty());
-    EXPECT_FALSE(scene->isPaused());
-    EXPECT_FALSE(o.world.director.scheduler().isTimerPaused(timer));
-    EXPECT_EQ(o.hostCalls("showAds").size(), 1u);
+TEST(PromotionOverlay, AnImageThatCannotBeShownLeavesTheCacheAndTheGameRunning) {
+    auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    const std::string png = readFile(std::string(PROMO_IMAGES_DIR) + "/skyhop.png");
+    struct Case {
+        const char* what;
+        std::string file;
+        bool darkens;  // known only once decoded, at the end of the fade-in
+    };
+    const Case cases[] = {
+        {"an error page", "<html>" + std::string(3000, 'x') + "</html>", false},
+        {"a header claiming a vast area",
+         std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + be32(100000) + be32(100000) +
+             std::string(3000, '\0'),
+         false},
+        {"a cut-off image", png.substr(0, 3000), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Overlay o;
+        auto scene = o.stage();
+        auto timer = o.world.director.scheduler().schedule([](float) {}, 0);
+        writeFile(o.path, c.file);
+        engine::LogCapture log;
+        o.client->createImg(o.path);
+        EXPECT_EQ(o.layer() != nullptr, c.darkens);
+        o.world.frames(40);
+        EXPECT_FALSE(o.layer());
+        EXPECT_TRUE(scene->children().empty());
+        EXPECT_FALSE(scene->isPaused());
+        EXPECT_FALSE(o.world.director.scheduler().isTimerPaused(timer));
+        EXPECT_EQ(o.hostCalls("hideAds").size(), o.hostCalls("showAds").size());
+        EXPECT_FALSE(fs::exists(o.path)) << "a later launch downloads it again";
+        bool logged = false;
+        for (const auto& line : log.texts(LogLevel::Error))
+            logged = logged || (line.find(o.path) != std::string::npos &&
+                                line.find("it is deleted") != std::string::npos);
+        EXPECT_TRUE(logged);
+    }
 }
 
 // ---------------------------------------------------------------- the play scene's trigger

@@ -1,6 +1,8 @@
 #include "app/scenes/HTTP.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "app/MyApp.h"
 #include "app/scenes/DeviceInfo.h"
@@ -107,6 +109,35 @@ std::string dumpValue(const json& value) {
     std::string out;
     const std::size_t total = dumpInto(out, kLogLimit, value, 0);
     return forLog(out, total);
+}
+
+// Decoding happens on the frame thread, and its time and memory follow the pixel count, not the
+// file's size: a small PNG can claim a vast area. The overlay shows the image one pixel to a
+// design unit, and the largest design area (768 x 1024) is below a million units.
+constexpr std::uint64_t kMaxImagePixels = 1024 * 1024;
+
+// Why the file at path cannot be shown as a promotion image, judged by its first bytes (the
+// PNG signature and the header's size); empty when it may be one.
+std::string imageProblem(const std::string& path) {
+    unsigned char head[24] = {};
+    std::ifstream in(path, std::ios::binary);
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    static constexpr unsigned char kSignature[12] = {0x89, 'P',  'N', 'G', '\r', '\n',
+                                                     0x1a, '\n', 0,   0,   0,    13};
+    if (in.gcount() < static_cast<std::streamsize>(sizeof head) ||
+        !std::equal(std::begin(kSignature), std::end(kSignature), head) ||
+        std::string_view(reinterpret_cast<const char*>(head) + 12, 4) != "IHDR")
+        return "is not a PNG image";
+    auto word = [&](int at) {
+        return std::uint64_t{head[at]} << 24 | std::uint64_t{head[at + 1]} << 16 |
+               std::uint64_t{head[at + 2]} << 8 | head[at + 3];
+    };
+    const std::uint64_t width = word(16), height = word(20);
+    if (width == 0 || height == 0 || width * height > kMaxImagePixels)
+        return "is " + std::to_string(width) + "x" + std::to_string(height) +
+               " pixels, which a promotion image cannot be (1 to " +
+               std::to_string(kMaxImagePixels) + " pixels)";
+    return {};
 }
 
 std::string text(const json& entry, const char* key) {
@@ -412,6 +443,12 @@ void HTTP::createImg(const std::string& path) {
             director.scheduler().schedule([this, path](float) { createImg(path); }, 0);
         return;
     }
+    // A file that cannot be a promotion image (a server's error page) goes before the screen
+    // darkens; one that passes this look may still fail to decode, at the end of the fade-in.
+    if (const std::string problem = imageProblem(path); !problem.empty()) {
+        dropImage(path, problem);
+        return;
+    }
     _retryTimes = 0;
     engine::Scene* scene = director.runningScene();
     if (!scene) {
@@ -429,13 +466,23 @@ void HTTP::createImg(const std::string& path) {
                                   engine::CallFunc::create([this, path] { showImage(path); })}));
 }
 
+void HTTP::dropImage(const std::string& path, const std::string& problem) {
+    // A file that does not load never will, so it leaves the cache: the next launch that picks
+    // this entry downloads it again.
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    engine::Log::error(
+        forLog("the promotion image " + path + " " + problem + "; " +
+               (error ? "it could not be deleted (" + error.message() + ")" : "it is deleted")));
+}
+
 void HTTP::showImage(const std::string& path) {
     if (!_curShowImg) return;
-    auto image = engine::Sprite::create(path);
-    if (!image->texture()) {
+    const std::string problem = imageProblem(path);
+    auto image = problem.empty() ? engine::Sprite::create(path) : nullptr;
+    if (!image || !image->texture()) {
         // Without an image there is nothing to answer; the game must not stay paused.
-        engine::Log::error("the promotion image " + path +
-                           " does not load; the promotion is taken down");
+        dropImage(path, problem.empty() ? "does not decode" : problem);
         removeCallback();
         return;
     }
