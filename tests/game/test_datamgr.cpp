@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "app/scenes/DataMgr.h"
+#include "app/data/DataMgr.h"
 #include "engine/base/Log.h"
 #include "support/GameFixture.h"
 #include "support/RunProgram.h"

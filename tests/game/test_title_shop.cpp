@@ -5,7 +5,7 @@
 #include <fstream>
 #include <functional>
 
-#include "app/scenes/DataMgr.h"
+#include "app/data/DataMgr.h"
 #include "app/scenes/MainScene.h"
 #include "app/scenes/ShopLayer.h"
 #include "app/scenes/TitleLayer.h"

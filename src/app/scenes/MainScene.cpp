@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/MyApp.h"
-#include "app/scenes/DataMgr.h"
+#include "app/data/DataMgr.h"
 #include "app/scenes/GameOverLayer.h"
 #include "app/scenes/HTTP.h"
 #include "app/scenes/ScreenLayout.h"

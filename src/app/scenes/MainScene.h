@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scenes/Box.h"
+#include "app/nodes/Box.h"
 #include "engine/base/Color.h"
 #include "engine/core/TimerHandle.h"
 #include "engine/scene/Scene.h"

@@ -1,7 +1,7 @@
 #include "app/scenes/ShopLayer.h"
 
 #include "app/MyApp.h"
-#include "app/scenes/DataMgr.h"
+#include "app/data/DataMgr.h"
 #include "app/scenes/MainScene.h"
 #include "app/scenes/ScreenLayout.h"
 #include "app/scenes/TitleLayer.h"

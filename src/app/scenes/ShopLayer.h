@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scenes/Goods.h"
+#include "app/nodes/Goods.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 
