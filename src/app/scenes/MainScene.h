@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/nodes/Box.h"
+#include "app/scenes/GameScene.h"
 #include "engine/base/Color.h"
 #include "engine/core/TimerHandle.h"
-#include "engine/scene/Scene.h"
 
 namespace engine {
 class Label;
@@ -18,7 +18,7 @@ class Sprite;
 }  // namespace engine
 
 // The play scene: the path, the ball, the score, and a run from the starting touch to the end.
-class MainScene : public engine::Scene {
+class MainScene : public GameScene {
   public:
     // Steps of the path lattice, from the top-face image's size: one unit short of half the
     // rhombus.
@@ -32,6 +32,7 @@ class MainScene : public engine::Scene {
 
     MainScene();
     std::string className() const override { return "MainScene"; }
+    engine::Node* uiRoot() override { return _uiNode.get(); }
 
     void reset();
     void onEnter() override;

@@ -4,17 +4,18 @@
 #include <optional>
 #include <vector>
 
+#include "app/scenes/GameScene.h"
 #include "engine/core/TimerHandle.h"
-#include "engine/scene/Scene.h"
 #include "engine/ui/Widget.h"
 
 // What the stand-alone title and result scenes share: their layout (chosen by the screen's pixel
 // height), six buttons with one handler, and a shake of three of them every 3 s.
-class SecondaryScene : public engine::Scene {
+class SecondaryScene : public GameScene {
   public:
     enum Tag { RATE = 1, PLAY = 2, SOUND = 3, LEADERBOARD = 4, MORE = 5, SHARE = 6 };
 
     void onEnter() override;
+    engine::Node* uiRoot() override { return _uiNode.get(); }
     void onOK(engine::ui::Widget* sender, engine::ui::TouchEventType type);
     void shareButtonPressed(int steps);
     void iconShake();
