@@ -13,7 +13,6 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
-#include "engine/platform/Audio.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
@@ -174,7 +173,7 @@ void MainScene::changeBallColor() {
 
 void MainScene::pauseButtonKick(engine::Node* event, engine::TouchPhase eventType) {
     if (eventType != engine::TouchPhase::Began) return;
-    if (app->_isPlayingMusic) app->context().audio.playEffect("anniu.mp3");
+    app->playEffect("anniu.mp3");
     if (event && event->tag() == 1) {
         if (pauseUiLayer) pauseUiLayer->setVisible(false);
         app->director().resume();
@@ -185,15 +184,11 @@ void MainScene::pauseButtonKick(engine::Node* event, engine::TouchPhase eventTyp
 }
 
 void MainScene::rushTitleCoin() {
-    if (auto* title = dynamic_cast<TitleLayer*>(titleLayer.get())) title->rushCoin();
+    if (titleLayer) titleLayer->rushCoin();
 }
 
 void MainScene::startColourCycle() {
     _color = schedule([this](float) { changeColor(); }, kColourInterval);
-}
-
-void MainScene::playEffect(const std::string& file) {
-    if (app->_isPlayingMusic) app->context().audio.playEffect(file);
 }
 
 void MainScene::stopTimer(std::optional<engine::TimerHandle>& timer) {

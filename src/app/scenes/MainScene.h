@@ -11,6 +11,7 @@
 #include "app/scenes/PathBuilder.h"
 #include "app/scenes/RunEndEffects.h"
 #include "app/scenes/RunLoop.h"
+#include "app/scenes/TitleLayer.h"
 #include "engine/base/Color.h"
 #include "engine/core/TimerHandle.h"
 
@@ -67,8 +68,6 @@ class MainScene : public GameScene {
     void rushTitleCoin();
     // The path's colour cycle: the next BG_COLOR row every 15 s, into _color.
     void startColourCycle();
-    // Plays a sound effect when the sound is on.
-    void playEffect(const std::string& file);
     // Cancels a timer of the scene and forgets its handle.
     void stopTimer(std::optional<engine::TimerHandle>& timer);
 
@@ -90,7 +89,7 @@ class MainScene : public GameScene {
     void describe(nlohmann::json& out) const override;
 
     // --- nodes
-    std::shared_ptr<engine::Node> titleLayer;
+    std::shared_ptr<TitleLayer> titleLayer;
     std::shared_ptr<engine::Node> _uiNode;
     std::shared_ptr<engine::LayerColor> bgNode;
     std::shared_ptr<engine::Node> centerNode;

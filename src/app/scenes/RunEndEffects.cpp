@@ -25,7 +25,7 @@ using engine::Vec2;
 void RunEndEffects::endOfRun() {
     MainScene& s = scene_;
     s.stopTimer(s._color);
-    s.playEffect("siwang01.mp3");
+    app->playEffect("siwang01.mp3");
 
     auto burst = engine::ParticleSystem::create("baoza01.plist");
     const Color3B ball = s.ballColor;

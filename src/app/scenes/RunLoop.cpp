@@ -90,7 +90,7 @@ void RunLoop::pickUp(std::size_t coinIndex) {
     engine::Preferences& prefs = app->context().prefs;
     prefs.setInteger("coinCount", prefs.getInteger("coinCount", 0) + 1);
     rushScore(2);
-    scene_.playEffect("zuanshi01.mp3");
+    app->playEffect("zuanshi01.mp3");
     const Vec2 at = scene_._ball->position();
 
     auto sparkle = engine::ParticleSystem::create("xiaoshi01.plist");
@@ -130,7 +130,7 @@ bool RunLoop::onTouch(const std::string& event, float, float) {
         return false;
     }
     if (event != "began") return false;
-    s.playEffect("dianji01.mp3");
+    app->playEffect("dianji01.mp3");
     s.ballSpeed = -s.ballSpeed;
     rushScore(1);
     return true;

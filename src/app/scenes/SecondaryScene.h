@@ -36,6 +36,10 @@ class SecondaryScene : public GameScene {
     // A system-font label as both scenes show scores: "Arial-BoldMT" 38, black, scale 0.7,
     // anchored at its bottom-right corner.
     static std::shared_ptr<engine::Node> scoreLabel(int value, engine::Vec2 at);
+    // The score step of both scenes: `score` in the score box and the best kept under "score" in
+    // the best box, their labels `labelY` high at z-order `z`. A new record of the run is stored
+    // under "score" and sent to the iOS leaderboard; returns whether there was one.
+    bool showScores(int score, float labelY, int z);
 
     std::shared_ptr<engine::ui::Widget> layout_;
     bool shakeWanted_ = false;

@@ -47,7 +47,6 @@ class ShopLayer : public engine::Layer {
     void buildCell(engine::Node& content, int n, float x);
     void onCell(Cell& cell);
     void select(Cell& cell);
-    void playEffect(const std::string& file);
 
     std::vector<std::shared_ptr<Cell>> cells_;
 };
