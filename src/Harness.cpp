@@ -17,7 +17,7 @@
 #include "Options.h"
 #include "Script.h"
 #include "app/MyApp.h"
-#include "config.h"
+#include "app/config.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"

@@ -3,7 +3,7 @@
 
 #include "ErrorHook.h"
 #include "app/MyApp.h"
-#include "config.h"
+#include "app/config.h"
 #include "engine/base/Error.h"
 #include "engine/base/Log.h"
 #include "engine/core/Guard.h"

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "app/scenes/DataMgr.h"
+#include "app/data/DataMgr.h"
 #include "app/scenes/MainScene.h"
 #include "app/scenes/ShopLayer.h"
 #include "app/scenes/TitleLayer.h"

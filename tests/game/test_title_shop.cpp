@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/scenes/DataMgr.h"
+#include "app/data/DataMgr.h"
 #include "app/scenes/MainScene.h"
 #include "app/scenes/ShopLayer.h"
 #include "app/scenes/TitleLayer.h"

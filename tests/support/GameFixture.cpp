@@ -5,7 +5,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "config.h"
+#include "app/config.h"
 #include "engine/platform/Settings.h"
 
 namespace fs = std::filesystem;

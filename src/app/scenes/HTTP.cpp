@@ -6,8 +6,7 @@
 
 #include "app/MyApp.h"
 #include "app/scenes/DeviceInfo.h"
-#include "app/scenes/MainScene.h"
-#include "app/scenes/SecondaryScene.h"
+#include "app/scenes/GameScene.h"
 #include "engine/action/CallFunc.h"
 #include "engine/action/DelayTime.h"
 #include "engine/action/FadeOut.h"
@@ -147,9 +146,8 @@ std::string text(const json& entry, const char* key) {
 
 // The UI root of a scene of the game, where it has one.
 engine::Node* uiRootOf(engine::Scene& scene) {
-    if (auto* s = dynamic_cast<MainScene*>(&scene)) return s->_uiNode.get();
-    if (auto* s = dynamic_cast<SecondaryScene*>(&scene)) return s->_uiNode.get();
-    return nullptr;
+    auto* ours = dynamic_cast<GameScene*>(&scene);
+    return ours ? ours->uiRoot() : nullptr;
 }
 
 }  // namespace

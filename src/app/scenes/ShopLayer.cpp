@@ -1,13 +1,13 @@
 #include "app/scenes/ShopLayer.h"
 
 #include "app/MyApp.h"
-#include "app/scenes/DataMgr.h"
+#include "app/data/DataMgr.h"
+#include "app/scenes/LayoutButtons.h"
 #include "app/scenes/MainScene.h"
 #include "app/scenes/ScreenLayout.h"
 #include "app/scenes/TitleLayer.h"
 #include "engine/action/MoveBy.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Audio.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -48,13 +48,9 @@ ShopLayer::ShopLayer() {
     _widget = ui::LayoutReader::load(file);
     if (_widget) {
         _uiNode->addChild(_widget);
-        if (ui::Widget* back = ui::seekByName(*_widget, "Bt_QvFanHui01")) {
-            back->addTouchEventListener(
-                [this](ui::Widget* s, ui::TouchEventType t) { onOK(s, t); });
-            back->setTag(kBackTag);
-        } else {
-            engine::Log::error("shop: " + file + " has no widget Bt_QvFanHui01");
-        }
+        LayoutButtons::wire(
+            *_widget, {{"Bt_QvFanHui01", kBackTag}},
+            [this](ui::Widget* s, ui::TouchEventType t) { onOK(s, t); }, "shop", file);
     } else {
         engine::Log::error("shop: layout " + file + " could not be loaded");
     }
@@ -177,22 +173,18 @@ void ShopLayer::buildCell(engine::Node& content, int n, float x) {
     cells_.push_back(cell);
 }
 
-void ShopLayer::playEffect(const std::string& file) {
-    if (app->_isPlayingMusic) app->context().audio.playEffect(file);
-}
-
 void ShopLayer::onCell(Cell& cell) {
     engine::Preferences& prefs = app->context().prefs;
     if (!cell.locked) {
-        playEffect("xuanze01.mp3");
+        app->playEffect("xuanze01.mp3");
         select(cell);
         return;
     }
     if (!cell.forSale || coinCount < cell.goods->price) {
-        playEffect("buzu01.mp3");
+        app->playEffect("buzu01.mp3");
         return;
     }
-    playEffect("goumai01.mp3");
+    app->playEffect("goumai01.mp3");
     if (cell.cover) cell.cover->removeFromParent();
     cell.cover.reset();
     cell.button->setLocalZOrder(-9);
@@ -222,7 +214,7 @@ void ShopLayer::touchListener(const std::string& eventName) {
 
 void ShopLayer::onOK(ui::Widget* sender, ui::TouchEventType type) {
     if (type != ui::TouchEventType::Began || !sender) return;
-    playEffect("anniu01.mp3");
+    app->playEffect("anniu01.mp3");
     if (sender->tag() == kBackTag)
         if (engine::Node* title = parent())
             title->runAction(engine::MoveBy::create(0.3, {-app->width(), -app->height()}));

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scenes/Goods.h"
+#include "app/nodes/Goods.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 
@@ -48,7 +48,6 @@ class ShopLayer : public engine::Layer {
     void buildCell(engine::Node& content, int n, float x);
     void onCell(Cell& cell);
     void select(Cell& cell);
-    void playEffect(const std::string& file);
 
     std::vector<std::shared_ptr<Cell>> cells_;
 };

@@ -1,4 +1,4 @@
-#include "app/scenes/DataMgr.h"
+#include "app/data/DataMgr.h"
 
 #include <cstdint>
 
