@@ -93,7 +93,11 @@ void SdlRenderer::fillRect(const Transform& world, Size size, Color3B color, std
     SDL_FRect r;
     if (!pixelRect(world, Rect(0, 0, size.width, size.height), r, nullptr)) return;
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, opacity);
+    // An opaque fill blends to its own colour: writing it is exact and many times faster on
+    // the software renderer, where a blended screen-sized fill costs more than all the sprites.
+    if (opacity == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRectF(renderer_, &r);
+    if (opacity == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, const Transform& world,

@@ -1,5 +1,5 @@
-// Tinted copies on the software target: the same pixels as modulation, made only for colours
-// that hold, within their budget, and gone with their texture.
+// The software target's shortcuts: tinted copies (the same pixels as modulation, made only for
+// colours that hold, within their budget, gone with their texture) and written opaque fills.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -302,4 +302,23 @@ TEST(TintCache, OnlyTargetsThatBlendLikeTheCopiesUseThem) {
     st.frame(2);
     EXPECT_EQ(static_cast<SdlRenderer&>(st.display->renderer()).tintCacheCopies(), 1u);
     EXPECT_TRUE(rendertest::near(st.at(50.5f, 100.5f), {100, 100, 0, 255}, 0));
+}
+
+// An opaque fill writes its colour (and full alpha) where blending it would: the same bytes.
+TEST(SdlRendererFill, OpaqueFillsWriteWhatABlendedFillWould) {
+    Target mine, blended;
+    auto fill = [](SdlRenderer& r) {
+        r.fillRect(kToPixels * Transform{1, 1, 10, 20}, {100, 50}, {30, 140, 250}, 255);
+        r.fillRect(kToPixels * Transform{1, 1, 60, 40}, {100, 50}, {250, 0, 90}, 130);
+    };
+    auto sdlFill = [&](SdlRenderer&) {
+        SDL_SetRenderDrawBlendMode(blended.sdl, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(blended.sdl, 30, 140, 250, 255);
+        SDL_FRect a{10, kH - 20.0f - 50, 100, 50};
+        SDL_RenderFillRectF(blended.sdl, &a);
+        SDL_SetRenderDrawColor(blended.sdl, 250, 0, 90, 130);
+        SDL_FRect b{60, kH - 40.0f - 50, 100, 50};
+        SDL_RenderFillRectF(blended.sdl, &b);
+    };
+    EXPECT_EQ(mine.frame(fill), blended.frame(sdlFill));
 }
