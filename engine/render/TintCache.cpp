@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -193,12 +194,14 @@ SDL_Texture* TintCache::copyFor(const Texture& texture, bool premultiplied, Colo
         }
         drop(it);  // the pixels changed
     }
-    Seen& seen = seen_[KeyHash{}(key) % kSeenSlots];
-    const bool held =
-        seen.key == key && seen.version == texture.version() && seen.frame + 1 == frame_;
-    if (held)
-        if (SDL_Texture* copy = make(key, texture, premultiplied, color)) return copy;
-    seen = {key, texture.version(), frame_};
+    Seen& seen = seen_[key];
+    if (seen.version == texture.version() && seen.frame + 1 == frame_) {
+        if (SDL_Texture* copy = make(key, texture, premultiplied, color)) {
+            seen_.erase(key);
+            return copy;
+        }
+    }
+    seen = {texture.version(), frame_};
     return nullptr;
 }
 
@@ -246,6 +249,7 @@ void TintCache::drop(std::unordered_map<Key, Copy, KeyHash>::iterator it) {
 }
 
 void TintCache::endFrame() {
+    std::erase_if(seen_, [this](const auto& entry) { return entry.second.frame != frame_; });
     ++frame_;
     for (auto it = copies_.begin(); it != copies_.end();) {
         auto next = std::next(it);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,7 +21,7 @@ class Texture;
 // a copy made once draws them at the unmodulated speed.
 //
 // A copy is made only for a texture and colour that were drawn in the previous frame as well, so
-// a colour that changes every frame (a tint in progress, a fade) costs a table probe per draw and
+// a colour that changes every frame (a tint in progress, a fade) costs a hash probe per draw and
 // is drawn modulated as before. Copies stay within a byte budget, the least recently drawn going
 // first but never one drawn in this frame or the last (past the budget, more colours are simply
 // drawn modulated); copies of a destroyed texture go at the next frame's end.
@@ -64,7 +63,6 @@ class TintCache {
     };
     struct KeyHash {
         std::size_t operator()(const Key& k) const {
-            // Mixed so that the low bits, which pick a slot of the seen table, vary with all.
             std::uint64_t x = k.texture * 0x9E3779B97F4A7C15ull + k.color;
             x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
             x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
@@ -78,14 +76,11 @@ class TintCache {
         std::uint64_t lastDrawn = 0;  // frame
         std::weak_ptr<const void> source;
     };
-    // The last frame a key was drawn without a copy; a small table, since losing an entry to a
-    // collision only delays a copy by a frame.
+    // The frame a key without a copy was last drawn in; only this frame's stay past endFrame.
     struct Seen {
-        Key key;
         std::uint64_t version = 0;
         std::uint64_t frame = 0;
     };
-    static constexpr std::size_t kSeenSlots = 1024;
 
     SDL_Texture* make(const Key& key, const Texture& texture, bool premultiplied, Color4B color);
     // Drops copies not drawn in this frame or the last, oldest first, until `bytes` more fit.
@@ -97,7 +92,7 @@ class TintCache {
     std::size_t bytes_ = 0;
     std::uint64_t frame_ = 1;
     std::unordered_map<Key, Copy, KeyHash> copies_;
-    std::array<Seen, kSeenSlots> seen_{};
+    std::unordered_map<Key, Seen, KeyHash> seen_;
 };
 
 // A copy of a premultiplied image with its colour divided by alpha again; the caller frees it.

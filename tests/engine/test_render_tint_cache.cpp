@@ -222,6 +222,20 @@ TEST(TintCache, CopiesGoWithTheirTexture) {
     EXPECT_EQ(t.renderer->tintCacheBytes(), 0u);
 }
 
+TEST(TintCache, EveryHeldColourGetsItsCopy) {
+    Target t;
+    TintCache cache(t.sdl);
+    auto texture = solid(4, 4, {200, 200, 200, 255});
+    auto color = [](int i) {
+        return Color4B{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i / 3), 7, 255};
+    };
+    for (int f = 0; f < 2; ++f) {
+        for (int i = 0; i < 250; ++i) cache.copyFor(*texture, false, color(i));
+        cache.endFrame();
+    }
+    EXPECT_EQ(cache.copies(), 250u);
+}
+
 // Budget of three 16 × 16 copies.
 class TintCacheBudget : public ::testing::Test {
   protected:
