@@ -253,7 +253,7 @@ void TintCache::endFrame() {
     ++frame_;
     for (auto it = copies_.begin(); it != copies_.end();) {
         auto next = std::next(it);
-        if (it->second.source.expired()) drop(it);
+        if (it->second.source.expired() || it->second.lastDrawn + kIdleFrames < frame_) drop(it);
         it = next;
     }
 }

@@ -24,7 +24,8 @@ class Texture;
 // a colour that changes every frame (a tint in progress, a fade) costs a hash probe per draw and
 // is drawn modulated as before. Copies stay within a byte budget, the least recently drawn going
 // first but never one drawn in this frame or the last (past the budget, more colours are simply
-// drawn modulated); copies of a destroyed texture go at the next frame's end.
+// drawn modulated). Copies not drawn for kIdleFrames go, so do those of a destroyed texture, at
+// a frame's end: the colours a tint passed through do not stay until the budget is full.
 //
 // The copies hold the pixel values that make SDL's unmodulated blend land on the colours of the
 // modulated one: exactly where the modulated alpha is 0 or 255, within one level elsewhere (the
@@ -32,6 +33,7 @@ class Texture;
 class TintCache {
   public:
     static constexpr std::size_t kDefaultBudget = std::size_t{32} << 20;
+    static constexpr std::uint64_t kIdleFrames = 300;
 
     // `renderer` must outlive the cache.
     explicit TintCache(SDL_Renderer* renderer, std::size_t budgetBytes = kDefaultBudget);

@@ -205,7 +205,7 @@ TEST(TintCache, NewPixelsOfATextureAreNotDrawnFromAnOldCopy) {
     EXPECT_EQ((Color4B{px[i], px[i + 1], px[i + 2], 255}), (Color4B{0, 128, 0, 255}));
 }
 
-TEST(TintCache, CopiesGoWithTheirTexture) {
+TEST(TintCache, CopiesGoWhenIdleOrWithTheirTexture) {
     Target t;
     auto texture = solid(16, 16, {10, 200, 30, 255});
     auto draw = [&](SdlRenderer& r) {
@@ -216,6 +216,17 @@ TEST(TintCache, CopiesGoWithTheirTexture) {
     t.frame(draw);
     t.frame(draw);
     ASSERT_EQ(t.renderer->tintCacheBytes(), 16u * 16 * 4);
+
+    TintCache idle(t.sdl);
+    auto other = solid(8, 8, {1, 2, 3, 255});
+    for (std::uint64_t f = 0; f < 2 + TintCache::kIdleFrames; ++f) {
+        idle.copyFor(*texture, false, {9, 9, 9, 255});  // drawn every frame: kept
+        if (f < 2) idle.copyFor(*other, false, {9, 9, 9, 255});
+        idle.endFrame();
+        if (f + 1 == TintCache::kIdleFrames) EXPECT_EQ(idle.copies(), 2u);
+    }
+    EXPECT_EQ(idle.copies(), 1u);
+
     texture.reset();
     t.frame(draw);
     EXPECT_EQ(t.renderer->tintCacheCopies(), 0u);
