@@ -64,7 +64,7 @@ TEST(RenderParticles, EmitsForItsDurationThenRemovesItselfWhenTheLastDies) {
     ps->setPosition(50, 100);
     ps->setAutoRemoveOnFinish(true);
     st.scene->addChild(ps);
-    st.frame(2);
+    st.frame(3);  // on the stage from the first frame, it steps from the second
     EXPECT_TRUE(ps->isActive());
     EXPECT_GT(ps->particleCount(), 0);
     st.frame(13);  // 0.25 s: emission ended, at 40 a second
@@ -165,6 +165,7 @@ TEST(RenderParticles, BlendFunctionsAndDefaults) {
 
 TEST(RenderParticles, MissingFilesAreReported) {
     Stage st;
+    st.frame();  // the scene is on the stage before the systems join it
     st.dir.writeText("broken.plist", "<plist><dict><key>maxParticles</key>");
     writePlist(st.dir, "noimage.plist", {}, false);
     for (const char* name : {"absent.plist", "broken.plist"}) {

@@ -133,9 +133,9 @@ TEST(MyApp, FirstScenePerPlatform) {
         EXPECT_EQ(image->file(), "Default-568h.png");
         EXPECT_EQ(image->worldPosition(), engine::Vec2(320, 568));
         EXPECT_EQ(image->contentSize(), engine::Size(640, 1136));
-        world.frames(28);  // 29 frames: not yet half a second
+        world.frames(29);  // the wait starts in the second frame; 29 of it: not yet half a second
         EXPECT_EQ(ProbeScene::constructed, 0);
-        world.frames(1);  // the 30th frame ends the half second and asks for the play scene
+        world.frames(1);  // the 31st frame ends the half second and asks for the play scene
         EXPECT_EQ(ProbeScene::constructed, 1);
         EXPECT_TRUE(world.director.isReplacePending());
         world.frames(1);
