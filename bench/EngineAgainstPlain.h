@@ -4,6 +4,9 @@
 
 #include <chrono>
 
+#include "engine/render/Display.h"
+#include "engine/render/SdlRenderer.h"
+
 // Times an engine frame and a plain SDL frame alternately in one run, so that both meet the same
 // machine load; the benchmark's own time is the engine's. Counters: engine_us, plain_sdl_us and
 // their ratio.
@@ -26,4 +29,11 @@ void timeEngineAgainstPlain(benchmark::State& state, EngineFrame engine, PlainFr
     state.counters["engine_us"] = engineSeconds / n * 1e6;
     state.counters["plain_sdl_us"] = plainSeconds / n * 1e6;
     state.counters["ratio"] = plainSeconds > 0 ? engineSeconds / plainSeconds : 0;
+}
+
+// The display's cache of tinted copies, as counters: its size and how many copies it holds.
+inline void countTintCache(benchmark::State& state, engine::Display& display) {
+    auto& renderer = static_cast<engine::SdlRenderer&>(display.renderer());
+    state.counters["tint_cache_KiB"] = static_cast<double>(renderer.tintCacheBytes()) / 1024;
+    state.counters["tint_copies"] = static_cast<double>(renderer.tintCacheCopies());
 }

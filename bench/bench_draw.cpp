@@ -1,6 +1,7 @@
 // One frame of a typical play screen (60 sprites, 2 labels, 200 particles) drawn into the
 // headless 640 × 1136 target, beside a plain SDL loop drawing the same images the same number of
-// times. The "ratio" counter is engine time over plain SDL time; the goal is at most 1.2.
+// times. The "ratio" counter is engine time over plain SDL time; the goal is at most 1.2. The
+// sprites' colours hold, so after the first frame the engine draws them from tinted copies.
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -207,6 +208,7 @@ void BM_EngineFrame(benchmark::State& state) {
     World world;
     for (auto _ : state) world.display->render(*world.scene);
     state.counters["particles"] = world.particles->particleCount();
+    countTintCache(state, *world.display);
 }
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
 
@@ -223,6 +225,7 @@ void BM_EngineOverPlainSdl(benchmark::State& state) {
     PlainSdl plain(world);
     timeEngineAgainstPlain(
         state, [&] { world.display->render(*world.scene); }, [&] { plain.frame(); });
+    countTintCache(state, *world.display);
 }
 BENCHMARK(BM_EngineOverPlainSdl)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -1,9 +1,11 @@
-// The play scene under the autoplay driver: one Update, one whole drawn frame beside a plain SDL
-// loop drawing the same images with the same colours, and resident memory over a long run.
+// The play scene under the autoplay driver: one Update, whole drawn frames (colours held, and
+// during a tint) beside a plain SDL loop drawing the same images with the same colours, and
+// resident memory over a long drawn run.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,8 +15,8 @@
 #include "Autoplay.h"
 #include "EngineAgainstPlain.h"
 #include "app/MyApp.h"
+#include "app/config.h"
 #include "app/scenes/MainScene.h"
-#include "config.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -24,6 +26,7 @@
 #include "engine/platform/NativeHost.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Display.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
@@ -74,6 +77,7 @@ struct Launch {
         director.purge();
         scene.reset();
         theApp.reset();
+        prefs.reset();  // its last write goes into the folder before the folder goes
         std::error_code ec;
         fs::remove_all(dir, ec);
         engine::Log::setEcho(true);
@@ -81,6 +85,7 @@ struct Launch {
     void frame() {
         autoplay.beforeFrame(director);
         director.frame(1.0 / 60);
+        prefs->commit();
     }
 };
 
@@ -168,19 +173,51 @@ struct PlainSdl {
     }
 };
 
-// A whole frame (update and drawing) into the headless target, against plain SDL drawing the
-// same sprites, alternating in one run.
-void BM_PlayDrawnFrame(benchmark::State& state) {
+// The play scene drawn into the headless target beside plain SDL drawing the same sprites.
+struct DrawnPlay {
     Launch launch;
-    auto display = engine::Display::createHeadless({640, 1136}, 640, 1136);
-    launch.director.setDrawer([&](engine::Scene& s) { display->render(s); });
-    launch.frame();
-    PlainSdl plain(*launch.scene, display->designToPixels(), 640, 1136);
+    std::unique_ptr<engine::Display> display =
+        engine::Display::createHeadless({640, 1136}, 640, 1136);
+    std::unique_ptr<PlainSdl> plain;
+
+    DrawnPlay() {
+        // The colour changes come off: the benchmarks below start them where they want them.
+        if (launch.scene->_color) launch.scene->unschedule(*launch.scene->_color);
+        launch.director.setDrawer([this](engine::Scene& s) { display->render(s); });
+        launch.frame();
+        plain = std::make_unique<PlainSdl>(*launch.scene, display->designToPixels(), 640, 1136);
+    }
+    void count(benchmark::State& state) {
+        state.counters["sprites"] = static_cast<double>(plain->draws.size());
+        countTintCache(state, *display);
+    }
+};
+
+// A whole frame (update and drawing) of a running play scene whose colours hold, alternating
+// with plain SDL in one run.
+void BM_PlayDrawnFrame(benchmark::State& state) {
+    DrawnPlay play;
     timeEngineAgainstPlain(
-        state, [&] { launch.frame(); }, [&] { plain.frame(); });
-    state.counters["sprites"] = static_cast<double>(plain.draws.size());
+        state, [&] { play.launch.frame(); }, [&] { play.plain->frame(); });
+    play.count(state);
 }
 BENCHMARK(BM_PlayDrawnFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Frames during the colour change's tint: a new change starts as each one-second tint ends, so
+// every timed frame is a tinting one, whose tiles mostly have a colour they had not a frame ago.
+void BM_PlayDrawnFrameTinting(benchmark::State& state) {
+    DrawnPlay play;
+    int frame = 0;
+    timeEngineAgainstPlain(
+        state,
+        [&] {
+            if (frame++ % 60 == 0) play.launch.scene->changeColor();
+            play.launch.frame();
+        },
+        [&] { play.plain->frame(); });
+    play.count(state);
+}
+BENCHMARK(BM_PlayDrawnFrameTinting)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 long residentKiB() {
     std::ifstream statm("/proc/self/statm");
@@ -189,13 +226,21 @@ long residentKiB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Ten simulated minutes of play, resident memory read once a minute.
+// Ten simulated minutes of play, every frame drawn into the headless target, resident memory
+// read once a minute; colours change as in play, so the tint cache fills and drops copies.
 void BM_PlayMemoryTenMinutes(benchmark::State& state) {
     for (auto _ : state) {
         Launch launch;
+        auto display = engine::Display::createHeadless({640, 1136}, 640, 1136);
+        launch.director.setDrawer([&](engine::Scene& s) { display->render(s); });
+        auto& renderer = static_cast<engine::SdlRenderer&>(display->renderer());
         std::vector<long> minutes;
+        std::size_t largestCache = 0;
         for (int minute = 1; minute <= 10; ++minute) {
-            for (int f = 0; f < 3600; ++f) launch.frame();
+            for (int f = 0; f < 3600; ++f) {
+                launch.frame();
+                largestCache = std::max(largestCache, renderer.tintCacheBytes());
+            }
             minutes.push_back(residentKiB());
         }
         state.counters["rss_min1_KiB"] = static_cast<double>(minutes.front());
@@ -203,6 +248,8 @@ void BM_PlayMemoryTenMinutes(benchmark::State& state) {
         state.counters["growth_after_min1_KiB"] =
             static_cast<double>(minutes.back() - minutes.front());
         state.counters["still_running"] = launch.scene->isOver ? 0 : 1;
+        state.counters["tint_cache_max_KiB"] = static_cast<double>(largestCache) / 1024;
+        countTintCache(state, *display);
     }
 }
 BENCHMARK(BM_PlayMemoryTenMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);

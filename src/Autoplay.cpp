@@ -3,12 +3,13 @@
 #include <cmath>
 
 #include "app/scenes/MainScene.h"
+#include "app/scenes/RunLoop.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Widget.h"
 
 namespace {
-constexpr double kFrame = 1.0 / 60;
-constexpr double kScroll = 0.5776;
+constexpr double kFrame = RunLoop::kTimeStep;
+constexpr double kScroll = RunLoop::kScrollFactor;
 constexpr int kHorizon = 40;
 constexpr int kTitleWait = 30;
 }  // namespace

@@ -14,8 +14,14 @@ std::string formatError(const std::string& message, const std::string& traceback
 }
 
 void errorHook(const std::exception& error) {
-    auto* ours = dynamic_cast<const engine::Error*>(&error);
-    // An engine error carries the stack where it was raised; any other, the stack from here up.
-    std::string trace = ours ? ours->backtrace() : engine::Error::captureBacktrace(1);
+    // An engine error carries the stack where it was made; any other shows where it was thrown,
+    // or, when that is not known (thrown on another thread, or never thrown), the stack from here.
+    std::string trace;
+    if (auto* ours = dynamic_cast<const engine::Error*>(&error)) {
+        trace = ours->backtrace();
+    } else {
+        trace = engine::Error::thrownBacktrace(error);
+        if (trace.empty()) trace = engine::Error::captureBacktrace(1);
+    }
     engine::Log::plain(formatError(error.what(), trace));
 }

@@ -17,7 +17,7 @@
 #include "Options.h"
 #include "Script.h"
 #include "app/MyApp.h"
-#include "config.h"
+#include "app/config.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -293,6 +293,11 @@ struct Program {
         theApp = std::make_unique<MyApp>(*context);
         if (options.autoplay) autoplay = std::make_unique<Autoplay>(*options.autoplay);
         engine::guarded([&] { theApp->run(); });
+        if (!theApp->hasScene()) {
+            std::fprintf(stderr,
+                         "isorun: the first scene could not be built (see the error above)\n");
+            return 1;
+        }
 
         auto last = std::chrono::steady_clock::now();
         runAfterFrameSteps();  // steps at frame 0 see the state before the first frame
@@ -312,6 +317,7 @@ struct Program {
                 last = now;
             }
             director->frame(dt);
+            prefs->commit();  // the frame's sets, written off this thread
             runAfterFrameSteps();
         }
         return 0;

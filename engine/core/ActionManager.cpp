@@ -11,7 +11,7 @@ namespace engine {
 void ActionManager::addAction(std::shared_ptr<Action> action, const std::shared_ptr<Node>& target) {
     if (!action || !target) return;
     action->startWithTarget(target.get());
-    entries_.push_back({target.get(), target, std::move(action), true});
+    entries_.push_back({target.get(), target, std::move(action), true, nextSerial_++});
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -42,8 +42,10 @@ std::size_t ActionManager::actionCount() const {
 }
 
 void ActionManager::update(double dt) {
-    const std::size_t count = entries_.size();  // what is added meanwhile waits for the next frame
-    for (std::size_t i = 0; i < count; ++i) {
+    // Entries are in the order they were added, so those from before the frame's start come
+    // first; what is added meanwhile waits for the next frame.
+    const std::size_t count = entries_.size();
+    for (std::size_t i = 0; i < count && entries_[i].serial < frameStart_; ++i) {
         if (!entries_[i].live) continue;
         std::shared_ptr<Node> target = entries_[i].target.lock();
         if (!target) {

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/core/Guard.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -31,6 +32,10 @@ bool Application::isSceneClassLoaded(const std::string& name) const {
     return it != sceneClasses_.end() && it->second.factory;
 }
 
+bool Application::hasScene() const {
+    return director_.runningScene() || director_.isReplacePending();
+}
+
 std::shared_ptr<Scene> Application::enterScene(const std::string& name) {
     auto it = sceneClasses_.find(name);
     if (it == sceneClasses_.end()) {
@@ -38,13 +43,23 @@ std::shared_ptr<Scene> Application::enterScene(const std::string& name) {
         return nullptr;
     }
     SceneClass& cls = it->second;
-    if (!cls.factory) cls.factory = cls.loader();
-    std::shared_ptr<Scene> scene = cls.factory ? cls.factory() : nullptr;
+    std::shared_ptr<Scene> scene;
+    try {
+        if (!cls.factory) cls.factory = cls.loader();
+        scene = cls.factory ? cls.factory() : nullptr;
+    } catch (const std::exception& e) {
+        // A scene that cannot be built must not leave the game without one: the switch is
+        // dropped and whatever runs goes on.
+        reportError(e);
+        Log::error("scene class \"" + name + "\" could not be built; " +
+                   (hasScene() ? "the running scene stays" : "there is no scene to show"));
+        return nullptr;
+    }
     if (!scene) {
         Log::error("scene class \"" + name + "\" made no scene");
         return nullptr;
     }
-    if (director_.runningScene() || director_.isReplacePending())
+    if (hasScene())
         director_.replaceScene(scene);
     else
         director_.runWithScene(scene);

@@ -30,8 +30,11 @@ class Application {
     void registerSceneClass(const std::string& name, SceneLoader loader);
     // Constructs a new instance of the named class and starts it (first scene) or makes it
     // replace the running one at the next frame. An unknown name logs an error and changes
-    // nothing. Returns the new scene or nullptr.
+    // nothing; so does a construction that throws, after the error handler has reported it.
+    // Returns the new scene or nullptr.
     std::shared_ptr<Scene> enterScene(const std::string& name);
+    // A scene runs or is about to: false only before the first scene or when it failed.
+    bool hasScene() const;
     bool isSceneClassLoaded(const std::string& name) const;
 
   private:

@@ -74,6 +74,10 @@ void Director::completeReplacement() {
 }
 
 void Director::frame(double dt) {
+    // What is started from here on, the entering scene's own start included, first steps in
+    // the next frame.
+    scheduler_.markFrameStart();
+    actions_.markFrameStart();
     if (next_) completeReplacement();
 
     auto touches = std::move(pendingTouches_);

@@ -65,7 +65,8 @@ class Director {
     // --- input
     void queueTouch(TouchPhase phase, Vec2 designLocation);
 
-    // --- the frame: pending replacement, touches and events, timers, actions, drawing
+    // --- the frame: pending replacement, touches and events, timers, actions, drawing. A timer
+    // or action started during a frame (the entering scene's included) first steps in the next.
     void frame(double dt);
     long frameCount() const { return frames_; }
 

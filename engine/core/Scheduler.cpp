@@ -27,6 +27,7 @@ TimerHandle Scheduler::schedule(Callback callback, double interval,
     s.once = once;
     s.interval = std::max(0.0, interval);
     s.elapsed = 0;
+    s.serial = nextSerial_++;
     s.callback = std::move(callback);
     s.owner = owner;
     s.hasOwner = owner != nullptr;
@@ -90,10 +91,12 @@ std::size_t Scheduler::timerCount() const {
 }
 
 void Scheduler::update(double dt) {
-    // Walk a copy of the handles: callbacks may add or cancel timers.
+    // Walk a copy of the handles: callbacks may add or cancel timers. Timers made since the
+    // frame began (from touches, events, timers) wait for the next one.
     std::vector<TimerHandle> due;
     due.reserve(order_.size());
-    for (auto index : order_) due.push_back({index, slots_[index].generation});
+    for (auto index : order_)
+        if (slots_[index].serial < frameStart_) due.push_back({index, slots_[index].generation});
 
     for (auto h : due) {
         Slot* s = find(h);

@@ -27,7 +27,9 @@ class Scheduler {
     void resumeTimers(const std::vector<TimerHandle>& handles);
     bool isTimerPaused(TimerHandle handle) const;
 
-    // Runs the timers that are due. Timers added from a callback wait for the next frame.
+    // Marks the start of a frame: timers made from here on first count time in the next frame.
+    void markFrameStart() { frameStart_ = nextSerial_; }
+    // Runs the due timers among those made before the frame was marked as started.
     void update(double dt);
 
     std::size_t timerCount() const;
@@ -41,6 +43,7 @@ class Scheduler {
         bool hasOwner = false;
         double interval = 0;
         double elapsed = 0;
+        std::uint64_t serial = 0;  // order of making, against the frame's start
         Callback callback;
         std::weak_ptr<Node> owner;
     };
@@ -51,6 +54,8 @@ class Scheduler {
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_;
     std::vector<std::uint32_t> order_;  // live timers in the order they were made
+    std::uint64_t nextSerial_ = 0;
+    std::uint64_t frameStart_ = 0;
 };
 
 }  // namespace engine

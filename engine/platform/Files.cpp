@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <cstring>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -52,8 +54,21 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
+// Thread-safe, unlike strerror: writes run off the frame thread.
 std::string errnoText() {
-    return std::strerror(errno);
+    return std::system_category().message(errno);
+}
+
+bool allDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// What follows a file's name in the temporaries written beside it.
+constexpr const char* kTemporaryMark = ".tmp.";
+
+fs::path parentOf(const std::string& path) {
+    const fs::path parent = fs::path(path).parent_path();
+    return parent.empty() ? fs::path(".") : parent;
 }
 
 }  // namespace
@@ -108,15 +123,18 @@ bool Files::writeAtomically(const std::string& path, std::string_view data, std:
         return false;
     };
     if (path.empty()) return fail("no file name given");
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot create " + temp + ": " + errnoText());
+    static std::atomic<unsigned long> serial{0};
+    const std::string temp = path + kTemporaryMark + std::to_string(::getpid()) + "." +
+                             std::to_string(serial.fetch_add(1));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot create a temporary file beside " + path + ": " + errnoText());
     const bool written = writeAll(fd, data) && ::fsync(fd) == 0;
     const std::string writeError = written ? "" : errnoText();
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
+        const std::string why = written ? errnoText() : writeError;
         ::unlink(temp.c_str());
-        return fail("cannot write " + temp + ": " + (written ? errnoText() : writeError));
+        return fail("cannot write a temporary file beside " + path + ": " + why);
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const std::string why = errnoText();
@@ -124,14 +142,36 @@ bool Files::writeAtomically(const std::string& path, std::string_view data, std:
         return fail("cannot replace " + path + ": " + why);
     }
     // The rename itself reaches the disk only with the directory.
-    const fs::path parent = fs::path(path).parent_path();
-    const fs::path dir = parent.empty() ? fs::path(".") : parent;
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
     return true;
+}
+
+int Files::removeStaleTemporaries(const std::string& path) {
+    if (path.empty()) return 0;
+    const std::string prefix = fs::path(path).filename().string() + kTemporaryMark;
+    std::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(parentOf(path), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        // "<pid>.<n>" after the prefix; any other name is not ours to remove.
+        const std::string_view rest = std::string_view(name).substr(prefix.size());
+        const auto dot = rest.find('.');
+        pid_t pid = 0;
+        if (dot == std::string_view::npos || !allDigits(rest.substr(dot + 1))) continue;
+        const auto [parsedTo, parseError] = std::from_chars(rest.data(), rest.data() + dot, pid);
+        if (parseError != std::errc() || parsedTo != rest.data() + dot) continue;
+        if (pid <= 0 || pid == ::getpid()) continue;
+        // A process that still runs may be writing it right now.
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError)) ++removed;
+    }
+    return removed;
 }
 
 bool Files::writeText(const std::string& path, std::string_view text) const {

@@ -34,10 +34,16 @@ class Files {
     [[nodiscard]] bool writeBytes(const std::string& path,
                                   const std::vector<std::uint8_t>& bytes) const;
 
-    // Writes "<path>.tmp", flushes it to disk, renames it over path and syncs the directory.
-    // On failure fills *error (when given) with what went wrong.
+    // Writes a temporary file of this write's own beside path ("<path>.tmp.<pid>.<n>"), flushes
+    // it to disk, renames it over path and syncs the directory, so that writers in several
+    // threads or processes never touch each other's temporaries. Safe to call from any thread.
+    // On failure fills *error (when given) with what went wrong; the text names the stage and
+    // the cause but not the temporary, so one fault always reads the same.
     [[nodiscard]] static bool writeAtomically(const std::string& path, std::string_view data,
                                               std::string* error = nullptr);
+    // Removes the temporaries that writeAtomically left beside path in processes that were
+    // killed while writing (their process no longer runs). Returns how many went.
+    static int removeStaleTemporaries(const std::string& path);
 
     // Ends with '/'; the directory is created when first asked for.
     const std::string& writablePath() const;

@@ -30,6 +30,10 @@ std::size_t appendTo(char* data, std::size_t size, std::size_t count, void* targ
     return size * count;
 }
 
+std::string bytesText(std::int64_t bytes) {
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
 struct UrlDeleter {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
@@ -67,7 +71,10 @@ struct HttpClient::Transfer {
     CURL* easy = nullptr;
     bool inMulti = false;
     std::shared_ptr<const Callback> callback;
+    std::string url;
     std::string body;
+    std::int64_t maxBytes = 0;  // 0: no cap
+    bool overCap = false;       // the write callback refused the body
     std::string headersText;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::int64_t reported = 0;  // body bytes already told in a Progress event
@@ -164,6 +171,18 @@ HttpClient::Handle HttpClient::send(Request request) {
     return handle;
 }
 
+std::size_t HttpClient::appendBody(char* data, std::size_t size, std::size_t count, void* target) {
+    auto& transfer = *static_cast<Transfer*>(target);
+    const std::size_t n = size * count;
+    if (transfer.maxBytes > 0 &&
+        static_cast<std::int64_t>(transfer.body.size() + n) > transfer.maxBytes) {
+        transfer.overCap = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    transfer.body.append(data, n);
+    return n;
+}
+
 bool HttpClient::start(Transfer& transfer, const Request& request) {
     CURL* easy = curl_easy_init();
     if (!easy) return false;
@@ -187,8 +206,15 @@ bool HttpClient::start(Transfer& transfer, const Request& request) {
 
     curl_easy_setopt(easy, CURLOPT_URL, finalUrl.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendTo);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer.body);
+    transfer.url = request.url;
+    transfer.maxBytes = request.maxBytes;
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    // curl stops at once on a Content-Length over the cap; bodies without one (chunked, or
+    // ended by closing) are stopped by appendBody.
+    if (request.maxBytes > 0)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(request.maxBytes));
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, appendTo);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer.headersText);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
@@ -331,6 +357,14 @@ void HttpClient::poll() {
                  (h = curl_easy_nextheader(t->easy, CURLH_HEADER, -1, h)) != nullptr;) {
                 event.headers.emplace_back(h->name, h->value);
             }
+        } else if (t->overCap || result == CURLE_FILESIZE_EXCEEDED) {
+            event.kind = EventKind::Failed;
+            event.errorCode = errorTooLarge;
+            event.errorMessage = "the reply from " + t->url + " is over its cap of " +
+                                 bytesText(t->maxBytes) +
+                                 (t->overCap ? " (more arrived)"
+                                             : " (Content-Length " + bytesText(event.total) + ")");
+            Log::error("http: " + event.errorMessage);
         } else {
             event.kind = EventKind::Failed;
             event.errorCode = result;

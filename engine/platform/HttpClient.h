@@ -28,8 +28,9 @@ class HttpClient {
     using Fields = std::vector<std::pair<std::string, std::string>>;
 
     // errorCode of a failed request: a libcurl CURLcode, or one of these.
-    static constexpr int errorRefused = -1;  // host not on this machine, or not http(s)
-    static constexpr int errorBadUrl = -2;   // the URL does not parse
+    static constexpr int errorRefused = -1;   // host not on this machine, or not http(s)
+    static constexpr int errorBadUrl = -2;    // the URL does not parse
+    static constexpr int errorTooLarge = -3;  // the body passed the request's maxBytes
 
     struct Event {
         EventKind kind = EventKind::Failed;
@@ -61,6 +62,9 @@ class HttpClient {
         Callback callback;
         std::chrono::milliseconds connectTimeout{10000};
         std::chrono::milliseconds totalTimeout{30000};
+        // The most body bytes taken; a longer body ends the transfer as a failure, before
+        // it is read when its Content-Length says so. 0: no cap.
+        std::int64_t maxBytes = 0;
     };
 
     // Names one request. A handle whose request has ended (or was cancelled) is stale and
@@ -120,6 +124,8 @@ class HttpClient {
     Handle allocate(std::unique_ptr<Transfer> transfer);
     std::unique_ptr<Transfer> release(Handle handle);
     bool start(Transfer& transfer, const Request& request);
+    // curl's write callback: keeps the body, refusing it past the transfer's cap.
+    static std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target);
 
     void* multi_ = nullptr;  // CURLM*
     std::vector<Slot> slots_;

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <utility>
 
+#include "engine/base/Json.h"
+
 namespace engine {
 
 namespace {
@@ -19,6 +21,14 @@ constexpr std::array<std::pair<const char*, Field>, 7> kFields{{
     {"signatureSalt", &Settings::signatureSalt},
     {"contactAddress", &Settings::contactAddress},
     {"shortName", &Settings::shortName},
+}};
+
+// Whole numbers of bytes, 1 or more.
+using ByteField = std::int64_t Settings::*;
+
+constexpr std::array<std::pair<const char*, ByteField>, 2> kByteFields{{
+    {"promotionListMaxBytes", &Settings::promotionListMaxBytes},
+    {"promotionImageMaxBytes", &Settings::promotionImageMaxBytes},
 }};
 
 constexpr std::size_t kSaltLength = 41;
@@ -40,9 +50,10 @@ std::optional<Settings> failWith(std::string* error, std::string message) {
 
 std::optional<Settings> Settings::parse(const std::string& jsonText, const Settings& base,
                                         std::string* error) {
-    const nlohmann::json doc = nlohmann::json::parse(jsonText, nullptr, false);
-    if (doc.is_discarded()) return failWith(error, "settings: not valid JSON");
-    if (!doc.is_object()) return failWith(error, "settings: expected a JSON object of texts");
+    const std::optional<nlohmann::json> parsed = parseJson(jsonText);
+    if (!parsed) return failWith(error, "settings: not valid JSON");
+    const nlohmann::json& doc = *parsed;
+    if (!doc.is_object()) return failWith(error, "settings: expected a JSON object");
 
     Settings result = base;
     for (const auto& [key, field] : kFields) {
@@ -53,6 +64,17 @@ std::optional<Settings> Settings::parse(const std::string& jsonText, const Setti
                                        it->type_name());
         }
         result.*field = it->get<std::string>();
+    }
+    for (const auto& [key, field] : kByteFields) {
+        auto it = doc.find(key);
+        if (it == doc.end()) continue;
+        // Unsigned values past the signed range come out negative, and are refused with them.
+        if (!it->is_number_integer() || it->get<std::int64_t>() < 1) {
+            return failWith(error, std::string("settings: \"") + key +
+                                       "\" must be a whole number of bytes, 1 or more, not " +
+                                       it->dump());
+        }
+        result.*field = it->get<std::int64_t>();
     }
     if (!validSalt(result.signatureSalt)) {
         return failWith(error,
@@ -76,6 +98,7 @@ std::optional<Settings> Settings::loadFile(const std::string& path, const Settin
 nlohmann::json Settings::toJson() const {
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, field] : kFields) doc[key] = this->*field;
+    for (const auto& [key, field] : kByteFields) doc[key] = this->*field;
     return doc;
 }
 

@@ -29,7 +29,7 @@ std::unique_ptr<Display> Display::createHeadless(Size designSize, int screenW, i
         Log::error(std::string("cannot make the headless drawing target: ") + SDL_GetError());
         return nullptr;
     }
-    d->renderer_ = std::make_unique<SdlRenderer>(d->sdl_);
+    d->renderer_ = std::make_unique<SdlRenderer>(d->sdl_, d->target_->format->format);
     d->updateFit();
     d->drawFrame(nullptr);  // a screenshot before the first frame is black, not transparent
     return d;
@@ -69,7 +69,7 @@ std::unique_ptr<Display> Display::createWindow(const std::string& title, Size de
         SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!d->sdl_) d->sdl_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!d->sdl_) return fail("cannot make a renderer for the window");
-    d->renderer_ = std::make_unique<SdlRenderer>(d->sdl_);
+    d->renderer_ = std::make_unique<SdlRenderer>(d->sdl_, SDL_GetWindowPixelFormat(d->window_));
     d->updateFit();
     return d;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TintCache.h"
 
 namespace engine {
 
@@ -20,30 +21,19 @@ SDL_BlendMode sdlBlend(BlendMode mode) {
     return mode == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 
-// A copy of a premultiplied image with its colour divided by alpha again.
-SDL_Surface* straightened(SDL_Surface* src) {
-    SDL_Surface* copy = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0);
-    if (!copy) return nullptr;
-    SDL_LockSurface(copy);
-    for (int y = 0; y < copy->h; ++y) {
-        auto* p = static_cast<Uint8*>(copy->pixels) + y * copy->pitch;
-        for (int x = 0; x < copy->w; ++x, p += 4) {
-            unsigned a = p[3];
-            if (a == 0 || a == 255) continue;
-            for (int c = 0; c < 3; ++c) p[c] = static_cast<Uint8>(std::min(255u, p[c] * 255u / a));
-        }
-    }
-    SDL_UnlockSurface(copy);
-    return copy;
-}
-
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::uint32_t targetFormat) : renderer_(renderer) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // A GPU modulates for free; only the software blitters pay for it.
+    SDL_RendererInfo info;
+    if (targetFormat != 0 && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+        (info.flags & SDL_RENDERER_SOFTWARE) != 0 && TintCache::matchesModulationOn(targetFormat))
+        tint_ = std::make_unique<TintCache>(renderer_);
 }
 
 SdlRenderer::~SdlRenderer() {
+    tint_.reset();
     for (auto& [key, c] : textures_)
         if (c.texture) SDL_DestroyTexture(c.texture);
 }
@@ -61,7 +51,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture, BlendMode blend) {
     if (!c->texture || c->version != texture.version()) {
         if (c->texture) SDL_DestroyTexture(c->texture);
         SDL_Surface* source = texture.surface();
-        SDL_Surface* owned = blend == BlendMode::Premultiplied ? straightened(source) : nullptr;
+        SDL_Surface* owned = blend == BlendMode::Premultiplied ? straightenedCopy(source) : nullptr;
         c->texture = SDL_CreateTextureFromSurface(renderer_, owned ? owned : source);
         if (owned) SDL_FreeSurface(owned);
         c->version = texture.version();
@@ -103,7 +93,11 @@ void SdlRenderer::fillRect(const Transform& world, Size size, Color3B color, std
     SDL_FRect r;
     if (!pixelRect(world, Rect(0, 0, size.width, size.height), r, nullptr)) return;
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, opacity);
+    // An opaque fill blends to its own colour: writing it is exact and many times faster on
+    // the software renderer, where a blended screen-sized fill costs more than all the sprites.
+    if (opacity == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRectF(renderer_, &r);
+    if (opacity == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, const Transform& world,
@@ -118,7 +112,13 @@ void SdlRenderer::drawQuads(const Texture& texture, const TexturedQuad* quads, s
     if (count == 0 || !texture.surface() || texture.width() == 0 || texture.height() == 0) return;
     SDL_Texture* sdlTexture = textureFor(texture, blend);
     if (!sdlTexture) return;
-    Color4B current{255, 255, 255, 255};
+    // Tinted copies stand in only for blended blits at the source's size: additive draws (the
+    // particles) fade every frame and add by another rule, and a stretched copy goes through a
+    // scaling pass that costs the same either way and rounds differently.
+    const bool tintable = tint_ && blend != BlendMode::Additive;
+    int outW = 0, outH = 0;
+    if (tintable) SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    Color4B current{255, 255, 255, 255};  // the modulation set on sdlTexture
     SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
     SDL_SetTextureAlphaMod(sdlTexture, 255);
     for (std::size_t i = 0; i < count; ++i) {
@@ -127,19 +127,29 @@ void SdlRenderer::drawQuads(const Texture& texture, const TexturedQuad* quads, s
         SDL_FRect d;
         int flip = SDL_FLIP_NONE;
         if (!pixelRect(world, q.dest, d, &flip)) continue;
-        if (!(q.color == current)) {
-            SDL_SetTextureColorMod(sdlTexture, q.color.r, q.color.g, q.color.b);
-            SDL_SetTextureAlphaMod(sdlTexture, q.color.a);
-            current = q.color;
-        }
         SDL_Rect src{static_cast<int>(std::lround(q.source.origin.x)),
                      static_cast<int>(std::lround(q.source.origin.y)),
                      static_cast<int>(std::lround(q.source.size.width)),
                      static_cast<int>(std::lround(q.source.size.height))};
+        SDL_Texture* drawn = sdlTexture;
+        // SDL truncates the destination's size to whole pixels. Nothing is copied for a quad
+        // off the target, whose blit costs nothing.
+        if (tintable && flip == SDL_FLIP_NONE && !(q.color == Color4B{255, 255, 255, 255}) &&
+            static_cast<int>(d.w) == src.w && static_cast<int>(d.h) == src.h && d.x < outW &&
+            d.y < outH && d.x + d.w > 0 && d.y + d.h > 0) {
+            if (SDL_Texture* copy =
+                    tint_->copyFor(texture, blend == BlendMode::Premultiplied, q.color))
+                drawn = copy;
+        }
+        if (drawn == sdlTexture && !(q.color == current)) {
+            SDL_SetTextureColorMod(sdlTexture, q.color.r, q.color.g, q.color.b);
+            SDL_SetTextureAlphaMod(sdlTexture, q.color.a);
+            current = q.color;
+        }
         if (flip == SDL_FLIP_NONE)
-            SDL_RenderCopyF(renderer_, sdlTexture, &src, &d);
+            SDL_RenderCopyF(renderer_, drawn, &src, &d);
         else
-            SDL_RenderCopyExF(renderer_, sdlTexture, &src, &d, 0, nullptr,
+            SDL_RenderCopyExF(renderer_, drawn, &src, &d, 0, nullptr,
                               static_cast<SDL_RendererFlip>(flip));
     }
 }
@@ -193,8 +203,17 @@ void SdlRenderer::popClip() {
     applyClip(before);
 }
 
+std::size_t SdlRenderer::tintCacheBytes() const {
+    return tint_ ? tint_->bytes() : 0;
+}
+
+std::size_t SdlRenderer::tintCacheCopies() const {
+    return tint_ ? tint_->copies() : 0;
+}
+
 void SdlRenderer::endFrame() {
     clips_.clear();  // a frame cut short by an exception leaves no clip behind
+    if (tint_) tint_->endFrame();
     ++frame_;
     if (frame_ % kPurgeAfterFrames != 0) return;
     lastCached_ = nullptr;

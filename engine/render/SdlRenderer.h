@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -12,15 +13,20 @@ struct SDL_FRect;
 
 namespace engine {
 
+class TintCache;
+
 // The Renderer over an SDL_Renderer (a window's, or a software one on a surface). Every target
 // draws through this one class, so the same inputs give the same pixels on each software target.
 // The world transform must already map to the target's pixels (y down). Node transforms only
 // scale and move, so quads are drawn as texture copies with colour and alpha modulation, which
-// the software renderer blits directly (its triangle path is much slower).
+// the software renderer blits directly (its triangle path is much slower). On a software
+// renderer whose target format is given, colours held from one frame to the next are drawn from
+// tinted copies (TintCache), since its modulated blits cost several times a plain one.
 class SdlRenderer : public Renderer {
   public:
-    // Does not own `renderer`; it must outlive this object.
-    explicit SdlRenderer(SDL_Renderer* renderer);
+    // Does not own `renderer`; it must outlive this object. `targetFormat` is the SDL pixel
+    // format of what it draws into, 0 when unknown (then every colour is modulated).
+    explicit SdlRenderer(SDL_Renderer* renderer, std::uint32_t targetFormat = 0);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -39,6 +45,10 @@ class SdlRenderer : public Renderer {
     // Marks the end of a frame; copies of textures not drawn for a while are dropped.
     void endFrame();
     std::size_t cachedTextureCount() const { return textures_.size(); }
+    // The tinted copies: none on a GPU or an unknown target.
+    bool cachesTints() const { return tint_ != nullptr; }
+    std::size_t tintCacheBytes() const;
+    std::size_t tintCacheCopies() const;
     SDL_Renderer* sdl() const { return renderer_; }
 
   private:
@@ -63,6 +73,7 @@ class SdlRenderer : public Renderer {
     std::uint64_t frame_ = 1;
     std::uint64_t lastKey_ = 0;
     Cached* lastCached_ = nullptr;
+    std::unique_ptr<TintCache> tint_;
 };
 
 }  // namespace engine

@@ -11,7 +11,7 @@ namespace engine {
 // A decoded image in memory (32-bit RGBA). Renderers make their own GPU or software copies
 // from it on first use and keep them keyed by `id()`.
 class Texture {
-public:
+  public:
     // Takes ownership of the surface, converting it to RGBA32.
     explicit Texture(SDL_Surface* surface, std::string name = {});
     ~Texture();
@@ -28,14 +28,17 @@ public:
     // Bumped when the pixels change (render targets), so renderers refresh their copies.
     std::uint64_t version() const { return version_; }
     void touch() { ++version_; }
+    // Expires with the texture, so that copies kept elsewhere by id() can go with it.
+    std::weak_ptr<const void> lifetime() const { return alive_; }
 
-private:
+  private:
     SDL_Surface* surface_ = nullptr;
     int width_ = 0;
     int height_ = 0;
     std::string name_;
     std::uint64_t id_;
     std::uint64_t version_ = 1;
+    std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };
 
 }  // namespace engine

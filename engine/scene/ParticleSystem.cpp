@@ -80,8 +80,19 @@ Parsed parsePlist(const std::string& path) {
         auto it = num.find(key);
         return it == num.end() ? fallback : it->second;
     };
+    // Whole-number keys, kept inside int (and NaN out) before the conversion.
+    auto whole = [&](const char* key, float fallback) {
+        float v = f(key, fallback);
+        return std::isnan(v) ? static_cast<int>(fallback)
+                             : static_cast<int>(std::clamp(v, -1e9f, 1e9f));
+    };
     ParticleSystem::Config& c = out.config;
-    c.maxParticles = static_cast<int>(f("maxParticles"));
+    c.maxParticles = whole("maxParticles", 0);
+    if (c.maxParticles > ParticleSystem::kMaxParticles) {
+        Log::error("particle file " + path + " asks for " + std::to_string(c.maxParticles) +
+                   " particles; capped at " + std::to_string(ParticleSystem::kMaxParticles));
+        c.maxParticles = ParticleSystem::kMaxParticles;
+    }
     c.duration = f("duration", -1);
     c.life = f("particleLifespan", 1);
     c.lifeVar = f("particleLifespanVariance");
@@ -107,15 +118,14 @@ Parsed parsePlist(const std::string& path) {
     c.endColorVar = {f("finishColorVarianceRed"), f("finishColorVarianceGreen"),
                      f("finishColorVarianceBlue"), f("finishColorVarianceAlpha")};
     c.posVar = {f("sourcePositionVariancex"), f("sourcePositionVariancey")};
-    c.emitterType = static_cast<int>(f("emitterType"));
+    c.emitterType = whole("emitterType", 0);
     c.maxRadius = f("maxRadius");
     c.maxRadiusVar = f("maxRadiusVariance");
     c.minRadius = f("minRadius");
     c.minRadiusVar = f("minRadiusVariance");
     c.rotatePerSecond = f("rotatePerSecond");
     c.rotatePerSecondVar = f("rotatePerSecondVariance");
-    c.blend = blendFrom(static_cast<int>(f("blendFuncSource", 770)),
-                        static_cast<int>(f("blendFuncDestination", 771)));
+    c.blend = blendFrom(whole("blendFuncSource", 770), whole("blendFuncDestination", 771));
     c.textureFile = str["textureFileName"];
     if (c.maxParticles <= 0 || c.life <= 0) {
         Log::error("particle file " + path + " needs maxParticles and particleLifespan above 0");
@@ -173,9 +183,10 @@ std::shared_ptr<ParticleSystem> ParticleSystem::createWithConfig(const Config& c
                                                                  std::shared_ptr<Texture> texture) {
     auto ps = std::make_shared<ParticleSystem>();
     ps->config_ = config;
+    ps->config_.maxParticles = std::min(config.maxParticles, kMaxParticles);
     ps->texture_ = texture ? std::move(texture) : defaultDot();
-    ps->particles_.reserve(static_cast<std::size_t>(std::max(0, config.maxParticles)));
-    ps->active_ = config.maxParticles > 0 && config.life > 0;
+    ps->particles_.reserve(static_cast<std::size_t>(std::max(0, ps->config_.maxParticles)));
+    ps->active_ = ps->config_.maxParticles > 0 && config.life > 0;
     return ps;
 }
 

@@ -42,6 +42,10 @@ class ParticleSystem : public Node {
         std::string textureFile;
     };
 
+    // The most particles a system holds: each costs its memory up front, and a file asking for
+    // more is capped (with a log line).
+    static constexpr int kMaxParticles = 5000;
+
     // A missing or broken file logs an error and gives a system that emits nothing.
     static std::shared_ptr<ParticleSystem> create(const std::string& plistFile);
     // From a configuration and a texture (nullptr: a soft white dot).

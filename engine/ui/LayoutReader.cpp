@@ -1,10 +1,13 @@
 #include "engine/ui/LayoutReader.h"
 
+#include <cfloat>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/ui/Button.h"
@@ -19,6 +22,11 @@ namespace engine::ui {
 namespace {
 
 using nlohmann::json;
+
+// A JSON number that a float can hold: larger ones would not convert.
+bool isFloat(const json& v) {
+    return v.is_number() && (!v.is_number_float() || std::abs(v.get<double>()) <= FLT_MAX);
+}
 
 struct Fault {
     std::string path;
@@ -65,7 +73,7 @@ class Fields {
     std::optional<float> number(const std::string& key) const {
         const json* v = find(key);
         if (!v) return std::nullopt;
-        if (!v->is_number()) fail(key, "expected a number");
+        if (!isFloat(*v)) fail(key, "expected a number");
         return v->get<float>();
     }
     std::optional<std::uint8_t> byte(const std::string& key) const {
@@ -80,7 +88,7 @@ class Fields {
         const json* v = find(key);
         if (!v) return std::nullopt;
         bool ok = v->is_array() && v->size() == n;
-        for (std::size_t i = 0; ok && i < n; ++i) ok = (*v)[i].is_number();
+        for (std::size_t i = 0; ok && i < n; ++i) ok = isFloat((*v)[i]);
         if (!ok) fail(key, std::string("expected ") + shape);
         std::vector<float> out;
         for (const auto& e : *v) out.push_back(e.get<float>());
@@ -241,20 +249,46 @@ std::shared_ptr<Widget> readDocument(const json& doc) {
     return readWidget(doc["root"], "root");
 }
 
+// Why text that parseJson refused was refused, for the error line. Walks the text without
+// building a document, so deep nesting costs nothing here either.
+std::string whyNotJson(const std::string& text) {
+    struct Sax : nlohmann::json_sax<json> {
+        std::string error;
+        bool null() override { return true; }
+        bool boolean(bool) override { return true; }
+        bool number_integer(number_integer_t) override { return true; }
+        bool number_unsigned(number_unsigned_t) override { return true; }
+        bool number_float(number_float_t, const string_t&) override { return true; }
+        bool string(string_t&) override { return true; }
+        bool binary(binary_t&) override { return true; }
+        bool start_object(std::size_t) override { return true; }
+        bool key(string_t&) override { return true; }
+        bool end_object() override { return true; }
+        bool start_array(std::size_t) override { return true; }
+        bool end_array() override { return true; }
+        bool parse_error(std::size_t, const std::string&,
+                         const nlohmann::detail::exception& e) override {
+            error = e.what();
+            return false;
+        }
+    } sax;
+    json::sax_parse(text, &sax);
+    if (!sax.error.empty()) return "is not valid JSON (" + sax.error + ")";
+    return "nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+}
+
 }  // namespace
 
 std::shared_ptr<Widget> LayoutReader::loadFromString(const std::string& text,
                                                      const std::string& nameForErrors) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        Log::error("layout \"" + nameForErrors + "\" is not valid JSON (" + e.what() +
-                   "); fix the file or export it again");
+    std::optional<json> doc = parseJson(text);
+    if (!doc) {
+        Log::error("layout \"" + nameForErrors + "\" " + whyNotJson(text) +
+                   "; fix the file or export it again");
         return nullptr;
     }
     try {
-        return readDocument(doc);
+        return readDocument(*doc);
     } catch (const Fault& fault) {
         Log::error("layout \"" + nameForErrors + "\" at " + fault.path + ": " + fault.message);
         return nullptr;

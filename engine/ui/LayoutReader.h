@@ -12,8 +12,9 @@ namespace engine::ui {
 // WIDGET: {"type": "Panel" | "ImageView" | "Button" | "Text" | "TextBMFont" | "ListView",
 //          "name", "tag", "pos", "anchor", "scale", "visible", "z", "opacity", "color",
 //          "touchEnabled", "children": [WIDGET...], plus the keys of its type}.
-// A fault (missing file, bad JSON, unknown type, a value of the wrong type or range) logs one
-// error naming the file and the JSON path of the fault and gives nullptr. Missing images are
+// A fault (missing file, bad JSON or JSON nested more than 64 deep, unknown type, a value of the
+// wrong type or range) logs one error naming the file (and the JSON path of a fault in a value)
+// and gives nullptr. Missing images are
 // logged by the widgets and do not fail the load. Keys the reader does not know are ignored.
 class LayoutReader {
   public:

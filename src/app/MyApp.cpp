@@ -7,6 +7,7 @@
 #include "engine/base/Error.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/platform/Audio.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/UrlOpener.h"
 
@@ -67,6 +68,10 @@ std::shared_ptr<void> MyApp::getObject(const std::string& id) const {
     if (it == objects_.end())
         throw engine::Error(formatId("MyApp:getObject() - id \"%s\" not exists", id));
     return it->second;
+}
+
+void MyApp::playEffect(const std::string& file) {
+    if (_isPlayingMusic) context_.audio.playEffect(file);
 }
 
 void MyApp::openUrl(const std::string& url) {

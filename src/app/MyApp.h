@@ -38,6 +38,8 @@ class MyApp : public engine::Application {
     // Opens a store or browser link (on this build: logged and recorded).
     void openUrl(const std::string& url);
     NativeCalls& native() { return native_; }
+    // Plays a sound effect when the sound switch is on.
+    void playEffect(const std::string& file);
     // The design size W x H and its centre (cx, cy).
     float width() const;
     float height() const;

@@ -60,9 +60,3 @@ void NativeCalls::showAds() {
     else
         ios("showAds");
 }
-
-std::string NativeCalls::getPackageName() {
-    if (!isIOS()) return {};
-    auto [ok, answer] = host_.callClassMethod(IOS_CLASS, "getPackageName");
-    return answer.is_string() ? answer.get<std::string>() : std::string();
-}

@@ -36,8 +36,6 @@ class NativeCalls {
     void submitLeaderboard(const std::string& board, int score);
     void hideAds();
     void showAds();
-    // iOS: the app's package identifier as the host tells it ("" elsewhere).
-    std::string getPackageName();
 
   private:
     void android(const std::string& method);

@@ -1,7 +1,9 @@
 // The frame, timers, actions, scene replacement and touch delivery of the engine core.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/action/CallFunc.h"
@@ -233,6 +235,96 @@ TEST(Director, PauseStopsTimersAndActionsOnly) {
     s.frames(10);
     EXPECT_EQ(ticks, 10);
     EXPECT_FLOAT_EQ(node->position().x, 10);
+}
+
+namespace {
+using Step = std::pair<long, double>;  // a frame and the time it gave
+
+// An action that never ends and notes each step it takes.
+class StepRecorder : public Action {
+  public:
+    explicit StepRecorder(std::vector<Step>& steps) : steps_(steps) {}
+    void step(double dt) override { steps_.emplace_back(Director::current()->frameCount(), dt); }
+    bool isDone() const override { return false; }
+
+  private:
+    std::vector<Step>& steps_;
+};
+
+// A scene that calls a function once it is on the stage.
+class EnterCallScene : public Scene {
+  public:
+    explicit EnterCallScene(std::function<void()> f) : f_(std::move(f)) {}
+    void onEnter() override {
+        Scene::onEnter();
+        f_();
+    }
+
+  private:
+    std::function<void()> f_;
+};
+}  // namespace
+
+TEST(Director, WhatStartsDuringAFrameTakesItsFirstStepInTheNextByThatFramesTime) {
+    enum class From { Touch, Event, Timer, Action, SceneEntry };
+    const std::pair<From, const char*> cases[] = {{From::Touch, "a touch"},
+                                                  {From::Event, "an event source"},
+                                                  {From::Timer, "a timer"},
+                                                  {From::Action, "an action"},
+                                                  {From::SceneEntry, "a scene's entry"}};
+    for (auto [from, what] : cases) {
+        SCOPED_TRACE(what);
+        Stage s;
+        auto probe = Node::create();
+        std::vector<Step> everyFrame, interval, action;
+        bool started = false;
+        auto start = [&] {
+            if (std::exchange(started, true)) return;
+            auto note = [&](std::vector<Step>& to) {
+                return [&](float dt) { to.emplace_back(s.director.frameCount(), dt); };
+            };
+            probe->schedule(note(everyFrame), 0);
+            probe->schedule(note(interval), 0.05);
+            probe->runAction(std::make_shared<StepRecorder>(action));
+        };
+        if (from == From::SceneEntry) {
+            auto next = std::make_shared<EnterCallScene>(start);
+            next->addChild(probe);
+            s.director.replaceScene(next);
+        } else {
+            s.scene->addChild(probe);
+        }
+        switch (from) {
+            case From::Touch: {
+                TouchListener t;
+                t.onBegan = [&](const Touch&) {
+                    start();
+                    return true;
+                };
+                probe->setTouchListener(t);
+                s.director.queueTouch(TouchPhase::Began, {10, 10});
+                break;
+            }
+            case From::Event: s.director.addEventSource(start); break;
+            case From::Timer:
+                s.director.scheduler().schedule([&](float) { start(); }, 0, nullptr, true);
+                break;
+            case From::Action: probe->runAction(CallFunc::create(start)); break;
+            case From::SceneEntry: break;
+        }
+        const long n = s.director.frameCount();
+        s.director.frame(kFrame);  // the start
+        EXPECT_TRUE(started);
+        EXPECT_TRUE(everyFrame.empty() && interval.empty() && action.empty());
+        s.director.frame(0.025);  // a longer frame: its own time is the first counted
+        s.frames(2);
+        ASSERT_FALSE(everyFrame.empty() || action.empty() || interval.empty());
+        EXPECT_EQ(everyFrame.front(), Step(n + 1, static_cast<float>(0.025)));
+        EXPECT_EQ(action.front(), Step(n + 1, 0.025));
+        // 0.025 + 1/60 falls short of 0.05; one more frame passes it.
+        EXPECT_EQ(interval.front().first, n + 3);
+        EXPECT_EQ(everyFrame.size(), 3u);
+    }
 }
 
 namespace {

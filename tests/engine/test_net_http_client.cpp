@@ -335,3 +335,83 @@ TEST(NetHttpClient, NonLocalRequestsFailAtFirstPollWithoutTraffic) {
     EXPECT_EQ(client.activeCount(), 0u);
     EXPECT_EQ(client.recorder().lines().size(), std::size(cases));
 }
+
+namespace {
+
+// Bodies of a given size, sent with a Content-Length or chunked; a size of -1 never ends.
+void serveBodies(httplib::Server& server) {
+    server.Get(R"(/body/(length|chunked)/(-?\d+))", [](const httplib::Request& req,
+                                                       httplib::Response& res) {
+        static const std::string block(4096, 'z');
+        const std::string how = req.matches[1];
+        const long long size = std::stoll(req.matches[2]);
+        auto piece = [size](std::size_t offset, std::size_t room) {
+            std::size_t n = std::min(room, block.size());
+            if (size >= 0) n = std::min<std::size_t>(n, static_cast<std::size_t>(size) - offset);
+            return n;
+        };
+        if (how == "length") {
+            res.set_content_provider(
+                static_cast<std::size_t>(size), "text/plain",
+                [piece](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    return sink.write(block.data(), piece(offset, length));
+                });
+            return;
+        }
+        res.set_chunked_content_provider(
+            "text/plain", [size, piece](std::size_t offset, httplib::DataSink& sink) {
+                if (size >= 0 && offset >= static_cast<std::size_t>(size)) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(block.data(), piece(offset, block.size()));
+            });
+    });
+}
+
+}  // namespace
+
+TEST(NetHttpClient, ABodyPastItsCapFailsHoweverItIsSent) {
+    LocalServer local;
+    serveBodies(local.server);
+    local.start();
+    struct Case {
+        const char* path;
+        std::int64_t cap;
+        bool completes;
+    };
+    const Case cases[] = {
+        {"/body/length/1000", 1000, true},        {"/body/length/1001", 1000, false},
+        {"/body/length/1073741824", 1000, false},  // refused on its header alone
+        {"/body/chunked/1000", 1000, true},       {"/body/chunked/1001", 1000, false},
+        {"/body/chunked/-1", 1000, false},        {"/body/chunked/20000", 0, true},  // no cap
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        engine::LogCapture log;
+        HttpClient client;
+        Recorded got;
+        HttpClient::Request request{HttpClient::Method::Get, local.url(c.path), {}, got.callback()};
+        request.maxBytes = c.cap;
+        client.send(request);
+        ASSERT_TRUE(pollUntil(client, [&] { return got.ended(); }));
+        const auto& last = got.events.back();
+        if (c.completes) {
+            EXPECT_EQ(last.kind, Kind::Completed);
+            EXPECT_EQ(last.text, std::string(c.cap ? c.cap : 20000, 'z'));
+            continue;
+        }
+        EXPECT_EQ(last.kind, Kind::Failed);
+        EXPECT_EQ(last.errorCode, HttpClient::errorTooLarge);
+        EXPECT_NE(last.errorMessage.find("over its cap of 1000 bytes"), std::string::npos)
+            << last.errorMessage;
+        EXPECT_LE(last.downloaded, c.cap);
+        // An announced length stops the transfer before any of the body is taken.
+        if (std::string(c.path).find("/length/") != std::string::npos) {
+            EXPECT_NE(last.errorMessage.find("Content-Length"), std::string::npos);
+            EXPECT_EQ(last.downloaded, 0);
+        }
+        EXPECT_TRUE(log.contains(last.errorMessage));
+        EXPECT_EQ(client.activeCount(), 0u);
+    }
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +35,14 @@ class PlatformFiles : public ::testing::Test {
         return path.string();
     }
     std::string path(const std::string& relative) const { return (dir_ / relative).string(); }
+    // The names in the folder, sorted.
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            out.push_back(entry.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
 
     fs::path dir_;
 };
@@ -117,7 +127,7 @@ TEST_F(PlatformFiles, WriteAndReadBackWholeFiles) {
     ASSERT_TRUE(files.writeText(path("note.txt"), "old"));
     ASSERT_TRUE(files.writeText(path("note.txt"), "new text"));
     EXPECT_EQ(files.readText("note.txt"), "new text");
-    EXPECT_FALSE(fs::exists(path("note.txt.tmp")));
+    EXPECT_EQ(names(), (std::vector<std::string>{"blob.bin", "note.txt"}));  // no temporaries
 
     EXPECT_EQ(files.readText("missing.txt"), std::nullopt);
     EXPECT_EQ(files.readBytes("missing.txt"), std::nullopt);
@@ -134,7 +144,35 @@ TEST_F(PlatformFiles, FailedWriteIsLoggedAndKeepsNothingBehind) {
     fs::create_directories(path("taken"));
     EXPECT_FALSE(files.writeText(path("taken"), "x"));
     EXPECT_TRUE(fs::is_directory(path("taken")));
-    EXPECT_FALSE(fs::exists(path("taken.tmp")));
+    EXPECT_EQ(names(), std::vector<std::string>{"taken"});
+}
+
+// Only the temporaries of processes that no longer run are removed: a live one may be writing.
+TEST_F(PlatformFiles, StaleTemporariesOfDeadWritersAreRemoved) {
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string deadPid = std::to_string(dead);
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"store.json.tmp." + deadPid + ".0", true},
+        {"store.json.tmp." + deadPid + ".17", true},
+        {"store.json.tmp." + std::to_string(getpid()) + ".0", false},  // this process
+        {"store.json.tmp.1.0", false},                                 // a process that runs
+        {"store.json.tmp." + deadPid, false},
+        {"store.json.tmp." + deadPid + ".x", false},
+        {"store.json.tmp." + deadPid + ".1.2", false},
+        {"store.json.tmp.", false},
+        {"other.json.tmp." + deadPid + ".0", false},
+        {"store.json", false},
+    };
+    for (const auto& c : cases) put(c.name, "x");
+    EXPECT_EQ(Files::removeStaleTemporaries(path("store.json")), 2);
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(path(c.name)), !c.removed) << c.name;
 }
 
 TEST_F(PlatformFiles, WritablePathIsMadeWhenAskedFor) {

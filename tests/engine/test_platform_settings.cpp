@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -41,10 +43,12 @@ TEST(PlatformSettings, MissingKeysKeepTheBase) {
     std::string error;
     const auto parsed = Settings::parse(
         R"({"packageName": "org.example.other", "promotionServer": "127.0.0.1:9000",
-            "unknownKey": 5})",
+            "promotionImageMaxBytes": 123, "unknownKey": 5})",
         base, &error);
     ASSERT_TRUE(parsed) << error;
     EXPECT_EQ(parsed->packageName, "org.example.other");
+    EXPECT_EQ(parsed->promotionImageMaxBytes, 123);
+    EXPECT_EQ(parsed->promotionListMaxBytes, base.promotionListMaxBytes);
     EXPECT_EQ(parsed->promotionServer, "127.0.0.1:9000");
     EXPECT_EQ(parsed->contactAddress, "base@isorun.invalid");
     EXPECT_EQ(parsed->ratingUrl, base.ratingUrl);
@@ -53,10 +57,17 @@ TEST(PlatformSettings, MissingKeysKeepTheBase) {
 
 TEST(PlatformSettings, BadTextIsRefusedWithAReason) {
     struct Case {
-        const char* json;
+        std::string json;
         const char* reason;
     };
     const Case cases[] = {
+        {R"({"shortName": "x", "deep": )" + std::string(65, '[') + std::string(65, ']') + "}",
+         "not valid JSON"},
+        {R"({"promotionListMaxBytes": 0})", "\"promotionListMaxBytes\" must be a whole number"},
+        {R"({"promotionImageMaxBytes": -1})", "whole number of bytes, 1 or more, not -1"},
+        {R"({"promotionImageMaxBytes": 1.5})", "whole number"},
+        {R"({"promotionListMaxBytes": "1024"})", "whole number"},
+        {R"({"promotionListMaxBytes": 18446744073709551615})", "whole number"},
         {"{\"ratingUrl\": ", "not valid JSON"},
         {"[\"ratingUrl\"]", "JSON object"},
         {R"({"packageName": 5})", "\"packageName\" must be a text, not number"},
@@ -66,7 +77,7 @@ TEST(PlatformSettings, BadTextIsRefusedWithAReason) {
         {R"({"signatureSalt": "Qk7#vR2m!Lp9@xW4zT6&nB3$hJ8*cF5%dG1^sY0\u00e9"})", "41 printable"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.json);
+        SCOPED_TRACE(c.json.substr(0, 80));
         std::string error;
         EXPECT_EQ(Settings::parse(c.json, Settings::defaults(), &error), std::nullopt);
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
@@ -74,15 +85,20 @@ TEST(PlatformSettings, BadTextIsRefusedWithAReason) {
 }
 
 TEST(PlatformSettings, LoadFileNamesTheFileInErrors) {
-    std::string error;
-    EXPECT_EQ(Settings::loadFile("/nonexistent/settings.json", Settings::defaults(), &error),
-              std::nullopt);
-    EXPECT_EQ(error, "settings file /nonexistent/settings.json not found");
-
-    const std::string bad = ::testing::TempDir() + "isorun-bad-settings.json";
+    namespace fs = std::filesystem;
+    std::string pattern = ::testing::TempDir() + "isorun-settings-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    const std::string bad = (dir / "bad-settings.json").string();
     std::ofstream(bad) << R"({"ratingUrl": 1})";
+    // Nothing can lie under a regular file.
+    const std::string missing = bad + "/settings.json";
+
+    std::string error;
+    EXPECT_EQ(Settings::loadFile(missing, Settings::defaults(), &error), std::nullopt);
+    EXPECT_EQ(error, "settings file " + missing + " not found");
     EXPECT_EQ(Settings::loadFile(bad, Settings::defaults(), &error), std::nullopt);
     EXPECT_NE(error.find("ratingUrl"), std::string::npos) << error;
     EXPECT_NE(error.find(bad), std::string::npos) << error;
-    std::remove(bad.c_str());
+    fs::remove_all(dir);
 }

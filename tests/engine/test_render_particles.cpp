@@ -64,7 +64,7 @@ TEST(RenderParticles, EmitsForItsDurationThenRemovesItselfWhenTheLastDies) {
     ps->setPosition(50, 100);
     ps->setAutoRemoveOnFinish(true);
     st.scene->addChild(ps);
-    st.frame(2);
+    st.frame(3);  // on the stage from the first frame, it steps from the second
     EXPECT_TRUE(ps->isActive());
     EXPECT_GT(ps->particleCount(), 0);
     st.frame(13);  // 0.25 s: emission ended, at 40 a second
@@ -165,6 +165,7 @@ TEST(RenderParticles, BlendFunctionsAndDefaults) {
 
 TEST(RenderParticles, MissingFilesAreReported) {
     Stage st;
+    st.frame();  // the scene is on the stage before the systems join it
     st.dir.writeText("broken.plist", "<plist><dict><key>maxParticles</key>");
     writePlist(st.dir, "noimage.plist", {}, false);
     for (const char* name : {"absent.plist", "broken.plist"}) {
@@ -184,4 +185,30 @@ TEST(RenderParticles, MissingFilesAreReported) {
     st.scene->addChild(ps);
     st.frame(3);
     EXPECT_GT(st.at(50.5f, 100.5f).r, 100);
+}
+
+TEST(RenderParticles, AHugeParticleCountIsCappedWithALogLine) {
+    Stage st;
+    struct Case {
+        const char* file;
+        double asked;
+        int held;
+    };
+    const Case cases[] = {
+        {"few.plist", 80, 80},
+        {"cap.plist", ParticleSystem::kMaxParticles, ParticleSystem::kMaxParticles},
+        {"many.plist", 1e8, ParticleSystem::kMaxParticles},
+        {"absurd.plist", 1e30, ParticleSystem::kMaxParticles}};
+    for (const Case& c : cases) {
+        writePlist(st.dir, c.file, {{"maxParticles", c.asked}, {"duration", -1}});
+        LogCapture log;
+        auto ps = ParticleSystem::create(c.file);
+        EXPECT_EQ(ps->config().maxParticles, c.held) << c.file;
+        EXPECT_EQ(log.contains("capped"), c.asked > c.held) << c.file;
+        st.scene->addChild(ps);
+        st.frame(20);
+        EXPECT_GT(ps->particleCount(), 0) << c.file;
+        EXPECT_LE(ps->particleCount(), c.held) << c.file;
+        ps->removeFromParent();
+    }
 }

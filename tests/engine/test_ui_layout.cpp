@@ -150,8 +150,15 @@ TEST(UiLayout, FaultsNameTheFileAndThePath) {
         {R"({"version": 1})", "at root: the layout has no \"root\""},
         {R"([1, 2])", "expected an object"},
         {R"({"root": {"type": "Panel",})", "is not valid JSON"},
+        {R"({"root": {"type": "Panel", "pos": [1e39, 0]}})", "at root.pos: expected [x, y]"},
+        {R"({"root": {"type": "Text", "fontSize": 1e300}})", "at root.fontSize: expected a number"},
+        {nullptr, "nests deeper than 64"},
     };
-    for (const Case& c : cases) {
+    // Far deeper than anything a layout needs; no stack would hold its copies.
+    const std::string deep = R"({"root": {"type": "Panel", "x": )" + std::string(100000, '[') +
+                             std::string(100000, ']') + "}}";
+    for (Case c : cases) {
+        if (!c.json) c.json = deep.c_str();
         LogCapture log;
         EXPECT_EQ(LayoutReader::loadFromString(c.json, "bad.json"), nullptr) << c.json;
         ASSERT_EQ(log.texts(LogLevel::Error).size(), 1u) << c.json;

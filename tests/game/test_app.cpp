@@ -3,7 +3,7 @@
 
 #include "ErrorHook.h"
 #include "app/MyApp.h"
-#include "config.h"
+#include "app/config.h"
 #include "engine/base/Error.h"
 #include "engine/base/Log.h"
 #include "engine/core/Guard.h"
@@ -133,9 +133,9 @@ TEST(MyApp, FirstScenePerPlatform) {
         EXPECT_EQ(image->file(), "Default-568h.png");
         EXPECT_EQ(image->worldPosition(), engine::Vec2(320, 568));
         EXPECT_EQ(image->contentSize(), engine::Size(640, 1136));
-        world.frames(28);  // 29 frames: not yet half a second
+        world.frames(29);  // the wait starts in the second frame; 29 of it: not yet half a second
         EXPECT_EQ(ProbeScene::constructed, 0);
-        world.frames(1);  // the 30th frame ends the half second and asks for the play scene
+        world.frames(1);  // the 31st frame ends the half second and asks for the play scene
         EXPECT_EQ(ProbeScene::constructed, 1);
         EXPECT_TRUE(world.director.isReplacePending());
         world.frames(1);
@@ -175,6 +175,69 @@ TEST(MyApp, TwoSwitchesGiveTwoScenesFromOneClass) {
     EXPECT_NE(world.director.runningScene(), first);
     EXPECT_EQ(ProbeScene::constructed, 2);
     EXPECT_EQ(ProbeScene::classLoads, 1);
+}
+
+namespace {
+
+// A scene class whose construction throws while `failing` is set.
+struct FailingScene : engine::Scene {
+    static inline bool failing = true;
+    FailingScene() {
+        if (failing) throw engine::Error("table field of the wrong type");
+    }
+    std::string className() const override { return "FailingScene"; }
+};
+
+void registerFailing(MyApp& a) {
+    a.registerSceneClass("FailingScene", [] {
+        return [] {
+            return std::static_pointer_cast<engine::Scene>(std::make_shared<FailingScene>());
+        };
+    });
+}
+
+}  // namespace
+
+TEST(MyApp, ASceneThatFailsToBuildIsReportedAndTheSwitchIsDropped) {
+    std::vector<std::string> reported;
+    engine::setErrorHandler([&](const std::exception& e) { reported.push_back(e.what()); });
+    struct Restore {
+        ~Restore() { engine::setErrorHandler(nullptr); }
+    } restore;
+
+    // As the first scene: reported, nothing runs or waits to.
+    {
+        GameWorld world;
+        MyApp& a = world.makeApp();
+        registerFailing(a);
+        FailingScene::failing = true;
+        EXPECT_EQ(a.enterScene("FailingScene"), nullptr);
+        EXPECT_EQ(reported, std::vector<std::string>{"table field of the wrong type"});
+        EXPECT_FALSE(a.hasScene());
+        world.frames(2);
+        EXPECT_EQ(world.director.runningScene(), nullptr);
+    }
+    // Later: the old scene goes on, and a switch that works afterwards still goes through.
+    reported.clear();
+    GameWorld world;
+    MyApp& a = world.makeApp();
+    registerProbe(a, "MainScene");
+    registerFailing(a);
+    a.enterMainScene();
+    world.frames(1);
+    engine::Scene* old = world.director.runningScene();
+    ASSERT_NE(old, nullptr);
+    FailingScene::failing = true;
+    EXPECT_EQ(a.enterScene("FailingScene"), nullptr);
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_TRUE(a.hasScene());
+    EXPECT_FALSE(world.director.isReplacePending());
+    world.frames(2);
+    EXPECT_EQ(world.director.runningScene(), old);
+    FailingScene::failing = false;
+    ASSERT_NE(a.enterScene("FailingScene"), nullptr);
+    world.frames(1);
+    EXPECT_EQ(world.director.runningScene()->className(), "FailingScene");
 }
 
 TEST(ErrorHook, PrintsTheFramedBlock) {

@@ -1,8 +1,8 @@
 // The two self-moving sprite classes.
 #include <gtest/gtest.h>
 
-#include "app/scenes/Stone.h"
-#include "app/scenes/Tailing.h"
+#include "app/nodes/Stone.h"
+#include "app/nodes/Tailing.h"
 #include "support/GameFixture.h"
 
 TEST(FallingSprites, AStoneLeftAloneNeverMoves) {

@@ -1,9 +1,11 @@
 // The play scene: set-up, the path and its forks, the run loop and the end of a run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
+#include "app/scenes/GameOverLayer.h"
 #include "app/scenes/MainScene.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Label.h"
@@ -387,6 +389,45 @@ TEST(MainScene, TheRunEndsWhenTheBallLeavesThePath) {
         for (auto& face : tile->children())
             EXPECT_EQ(face->color(), engine::Color3B(145, 145, 145));
     EXPECT_FALSE(std::filesystem::exists(p.world.files.writablePath() + "share.jpg"));
+}
+
+// What the end of a run starts from the run loop steps from the frame after the death.
+TEST(MainScene, TheEndOfARunStepsFromTheFrameAfterTheDeath) {
+    Play p;
+    MainScene& s = *p.scene;
+    p.start();
+    p.world.frames(20);
+    const engine::Node& face = *s.arr_box.back()->children()[0];
+    const engine::Color3B colour = face.color();
+    auto overlay = [&] {
+        return std::any_of(s.children().begin(), s.children().end(), [](auto& c) {
+            return dynamic_cast<GameOverLayer*>(c.get()) != nullptr;
+        });
+    };
+    s._ball->setPosition(-200, s._ball->position().y);
+    p.world.frames(1);  // the death
+    ASSERT_TRUE(s.isOver);
+    EXPECT_EQ(s.position(), Vec2(0, 0));
+    EXPECT_EQ(face.color(), colour);
+    p.world.frames(1);
+    EXPECT_NE(s.position(), Vec2(0, 0));  // the shake's first offset
+    EXPECT_NE(face.color(), colour);      // and the first step towards grey
+    p.world.frames(46);
+    EXPECT_FALSE(overlay());
+    p.world.frames(1);  // 48 frames, 0.8 s, after the death
+    EXPECT_TRUE(overlay());
+}
+
+TEST(MainScene, TheColourChangesFifteenSecondsAfterTheStartingTouch) {
+    Play p;
+    MainScene& s = *p.scene;
+    p.start();
+    s.ballSpeed2 = 0;  // the ball stands on the platform, so the run lasts
+    p.world.frames(899);
+    ASSERT_FALSE(s.isOver);
+    EXPECT_EQ(s.colorMode, 1);
+    p.world.frames(1);  // the 900th frame after the touch's
+    EXPECT_EQ(s.colorMode, 2);
 }
 
 TEST(MainScene, BestScorePerModeOnlyWhenBeaten) {

@@ -77,7 +77,7 @@ TEST(NativeCalls, EachOperationReachesItsHostOnlyWhereItExists) {
     }
 }
 
-TEST(NativeCalls, ChineseShareChannelsAndPackageName) {
+TEST(NativeCalls, ChineseShareChannels) {
     engine::NativeHost android(Platform::Android), iphone(Platform::IPhone);
     engine::Device zhAndroid = engine::Device::make(Platform::Android, std::nullopt, "zh");
     engine::Device zhPhone = engine::Device::make(Platform::IPhone, std::nullopt, "zh");
@@ -87,8 +87,4 @@ TEST(NativeCalls, ChineseShareChannelsAndPackageName) {
     EXPECT_EQ(android.recorder().lines().at(0)["method"], "sendMsgToTimeLine");
     EXPECT_EQ(iphone.recorder().lines().at(0)["method"], "sendImageContent");
     EXPECT_EQ(iphone.recorder().lines().at(0)["args"], (json{{"step", 6}}));
-
-    iphone.setPackageName("com.example.iso");
-    EXPECT_EQ(i.getPackageName(), "com.example.iso");
-    EXPECT_EQ(a.getPackageName(), "");
 }

@@ -49,6 +49,7 @@ struct Seen {
 struct Reply {
     int status = 200;
     std::string body;
+    bool chunked = false;  // sent without a Content-Length
 };
 
 // A promotion server stand-in on 127.0.0.1 at a free port. It answers request n (from 1) with
@@ -69,7 +70,20 @@ class StubServer {
             }
             Reply r = answer_(seen, n);
             res.status = r.status;
-            res.set_content(r.body, "application/octet-stream");
+            if (!r.chunked) {
+                res.set_content(r.body, "application/octet-stream");
+                return;
+            }
+            res.set_chunked_content_provider(
+                "application/octet-stream",
+                [body = std::move(r.body)](std::size_t offset, httplib::DataSink& sink) {
+                    if (offset >= body.size()) {
+                        sink.done();
+                        return true;
+                    }
+                    return sink.write(body.data() + offset,
+                                      std::min<std::size_t>(body.size() - offset, 700));
+                });
         };
         server_.Get(".*", handle);
         server_.Post(".*", handle);
@@ -292,11 +306,26 @@ TEST(PromotionProtocol, AListAtTheTwelfthAttemptComesFromTheFallbackWhichKeepsLa
     EXPECT_EQ(click.params.at("appName"), kOwn);
 }
 
-TEST(PromotionProtocol, EveryKindOfFailedReplyIsLoggedAndRetried) {
+TEST(PromotionProtocol, EveryKindOfFailedReplyIsRetriedOnceAndLoggedInShort) {
+    const std::size_t cap = engine::Settings{}.promotionListMaxBytes;
+    // A good reply, padded with blanks to a size.
+    auto sized = [](std::size_t size) {
+        std::string body = kListOk;
+        body.resize(size, ' ');
+        return body;
+    };
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    json big = json::array();
+    for (int i = 0; i < 3000; ++i) big.push_back({{"appName", "com.x." + std::to_string(i)}});
+    const std::string cutOff =
+        "发起请求失败：" + std::to_string(engine::HttpClient::errorTooLarge) + ",";
     struct Case {
         const char* what;
         Reply first;
-        std::string logged;  // a plain line the failure writes, empty for none
+        std::string logged;       // a plain line the failure writes, empty for none
+        std::string starts = {};  // the start of a line it writes, empty for none
+        bool accepted = false;    // no failure after all
+        std::size_t entries = 0;
     };
     const Case cases[] = {
         {"status 500", {500, "oops"}, "请求结束，但没有返回 200 响应代码，错误码为：500"},
@@ -309,6 +338,22 @@ TEST(PromotionProtocol, EveryKindOfFailedReplyIsLoggedAndRetried) {
         {"not JSON", {200, "<html>not json</html>"}, "<html>not json</html>"},
         {"bare number", {200, "42"}, "42"},
         {"null", {200, "null"}, "null"},
+        {"announced past the cap", {200, sized(cap + 1)}, "", cutOff},
+        {"chunked past the cap", {200, sized(cap + 1), true}, "", cutOff},
+        {"at the cap", {200, sized(cap)}, "", "", true},
+        {"chunked at the cap", {200, sized(cap), true}, "", "", true},
+        {"opened 100,000 deep", {200, std::string(100000, '[')}, "", "[[[["},
+        {"nested 100,000 deep", {200, nested(100000)}, "", "[[[["},
+        {"a list nested past the limit",
+         {200, R"({"ret": 0, "msg": )" + nested(70) + "}"},
+         R"({"ret": 0, "msg": )" + nested(70) + "}"},
+        {"300 KB that is not JSON", {200, std::string(300000, 'x')}, "", "xxxx"},
+        {"a list of 3,000 entries",
+         {200, json{{"ret", 0}, {"msg", big}}.dump()},
+         "",
+         "[\n",
+         true,
+         3000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -319,15 +364,27 @@ TEST(PromotionProtocol, EveryKindOfFailedReplyIsLoggedAndRetried) {
         engine::LogCapture log;
         HTTP client;
         client.GetAppList();
-        ASSERT_TRUE(p.pumpUntil([&] { return log.contains("Down file list is null!"); }));
+        ASSERT_TRUE(p.pumpUntil(
+            [&] { return log.contains("Down file list is null!") || !client._appList.empty(); }));
         p.settle(50);
-        EXPECT_EQ(server.count(), 2);
-        EXPECT_EQ(countLines(log, LogLevel::Plain, "retry 93"), 1);
+        EXPECT_EQ(server.count(), c.accepted ? 1 : 2);
+        EXPECT_EQ(countLines(log, LogLevel::Plain, "retry 93"), c.accepted ? 0 : 1);
+        EXPECT_EQ(client._appList.size(), c.entries);
         if (!c.logged.empty()) {
             EXPECT_EQ(countLines(log, LogLevel::Plain, c.logged), 1);
         }
+        if (!c.starts.empty()) {
+            EXPECT_EQ(countStarting(log, c.starts), 1);
+        }
+        // Each line holds at most a few kilobytes of the reply, and says what it left out.
+        for (const auto& line : log.lines()) EXPECT_LE(line.text.size(), 4096u + 64);
+        if (c.starts == "xxxx" || c.starts == "[[[[" || c.entries) {
+            EXPECT_TRUE(log.contains(" more bytes cut]"));
+        }
         // The retry stays at the primary endpoint.
-        EXPECT_EQ(p.sent()[1]["url"], "http://" + server.numeric() + "/corvane/Network.php");
+        if (!c.accepted) {
+            EXPECT_EQ(p.sent()[1]["url"], "http://" + server.numeric() + "/corvane/Network.php");
+        }
     }
 }
 
@@ -476,6 +533,38 @@ TEST(PromotionDownload, ADownloadThatNeverCompletesGivesUpWithoutCallingBack) {
     EXPECT_FALSE(fs::exists(p.writable("pic_en.png")));
 }
 
+TEST(PromotionDownload, AnImagePastItsCapEndsTheDownloadWithoutCallingBack) {
+    constexpr std::size_t cap = 2000;
+    struct Case {
+        Reply reply;
+        bool written;
+    };
+    const Case cases[] = {
+        {{200, std::string(cap + 1, 'i')}, false},
+        {{200, std::string(cap + 1, 'i'), true}, false},
+        {{200, std::string(cap, 'i')}, true},
+        {{200, std::string(cap, 'i'), true}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.reply.body.size()) + (c.reply.chunked ? " chunked" : ""));
+        StubServer server([&](const Seen&, int) { return c.reply; });
+        Promo p;
+        p.settings().promotionImageMaxBytes = cap;
+        engine::LogCapture log;
+        HTTP client;
+        int called = 0;
+        client.getFile(server.url("/promo/pic.png"), "pic_en.png", [&] { ++called; });
+        ASSERT_TRUE(
+            p.pumpUntil([&] { return server.count() == 1 && p.world.http.activeCount() == 0; }));
+        p.settle(100);
+        // A failure without completion is not repeated.
+        EXPECT_EQ(server.count(), 1);
+        EXPECT_EQ(called, c.written ? 1 : 0);
+        EXPECT_EQ(fs::exists(p.writable("pic_en.png")), c.written);
+        EXPECT_EQ(log.contains("over its cap of 2000 bytes"), !c.written);
+    }
+}
+
 // ---------------------------------------------------------------- the rotation and the cache
 
 namespace {
@@ -549,9 +638,13 @@ TEST(PromotionRotation, ANewDayOfTheYearStartsAgainFromTheFront) {
         {json{{"yday", otherDay}, {"year", today.year}}.dump(), true},
         {json{{"yday", std::to_string(today.yearDay)}}.dump(), true},
         {json{{"yday", today.yearDay}, {"year", today.year - 3}}.dump(), false},
+        // Nested past the reader's limit: not JSON, whatever "yday" says.
+        {R"({"yday": )" + std::to_string(today.yearDay) + R"(, "x": )" + std::string(70, '[') +
+             std::string(70, ']') + "}",
+         true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored);
+        SCOPED_TRACE(c.stored.substr(0, 40));
         Rotation r;
         r.stage();
         cacheImage(r.writable("a_en.png"));
@@ -628,6 +721,33 @@ TEST(PromotionRotation, ADownloadThatFailsLeavesTheCounterBehindAShortBodyMovesI
     }
 }
 
+TEST(PromotionRotation, AnErrorPageSavedAsTheImageIsDownloadedAgainByTheNextLaunch) {
+    const std::string png = readFile(std::string(PROMO_IMAGES_DIR) + "/skyhop.png");
+    const std::string page = "<html><body>" + std::string(3000, '.') + "</body></html>";
+    StubServer server([&](const Seen&, int n) { return always(200, n == 1 ? page : png); });
+    Rotation r;
+    r.stage();
+    const std::vector<json> list = {entry("com.a", "img/a.png", server.url("/img/a.png"))};
+    {
+        engine::LogCapture log;
+        HTTP client;
+        client._appList = list;
+        client.showPush();
+        ASSERT_TRUE(r.pumpUntil([&] { return log.contains("is not a PNG image"); }));
+        r.settle(100);
+        EXPECT_FALSE(client._curShowImg);
+        EXPECT_FALSE(fs::exists(r.writable("a_en.png")));
+        EXPECT_TRUE(r.hostCalls("hideAds").empty()) << "the screen does not darken for it";
+    }
+    HTTP next;
+    next._appList = list;
+    next.showPush();
+    ASSERT_TRUE(r.pumpUntil([&] { return next._curShowImg != nullptr; }));
+    EXPECT_EQ(server.count(), 2);
+    EXPECT_EQ(readFile(r.writable("a_en.png")), png);
+    next.removeCallback();
+}
+
 TEST(PromotionRotation, AnImageNameWithoutALocalNameEndsTheStepQuietly) {
     Rotation r;
     r.stage();
@@ -639,6 +759,7 @@ TEST(PromotionRotation, AnImageNameWithoutALocalNameEndsTheStepQuietly) {
     }
     r.settle(50);
     EXPECT_TRUE(r.sent().empty());
+    r.world.prefs->waitUntilWritten();  // no temporary of the store's own is still about
     for (auto& e : fs::directory_iterator(r.world.files.writablePath()))
         EXPECT_EQ(e.path().filename(), "preferences.json");
 }
@@ -796,6 +917,7 @@ TEST(PromotionOverlay, FreezesARunningPlaySceneFadesInAndShowsImageAndButtons) {
     EXPECT_EQ(o.hostCalls("showAds").size(), 1u);
     o.world.frames(2);
     EXPECT_NE(scene->_ball->position().x, ball.x);
+    EXPECT_TRUE(fs::exists(o.path)) << "an image that loads stays cached";
 }
 
 TEST(PromotionOverlay, YesOpensTheLinkEachTimeAndOnlyNoTakesItDownOnce) {
@@ -853,19 +975,47 @@ TEST(PromotionOverlay, YesOpensTheLinkEachTimeAndOnlyNoTakesItDownOnce) {
     }
 }
 
-TEST(PromotionOverlay, AnImageThatDoesNotLoadTakesTheOverlayDown) {
-    Overlay o;
-    auto scene = o.stage();
-    auto timer = o.world.director.scheduler().schedule([](float) {}, 0);
-    writeFile(o.path, std::string(3000, 'x'));
-    o.client->createImg(o.path);
-    ASSERT_TRUE(o.layer());
-    o.world.frames(40);
-    EXPECT_FALSE(o.layer());
-    EXPECT_TRUE(scene->children().empty());
-    EXPECT_FALSE(scene->isPaused());
-    EXPECT_FALSE(o.world.director.scheduler().isTimerPaused(timer));
-    EXPECT_EQ(o.hostCalls("showAds").size(), 1u);
+TEST(PromotionOverlay, AnImageThatCannotBeShownLeavesTheCacheAndTheGameRunning) {
+    auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    const std::string png = readFile(std::string(PROMO_IMAGES_DIR) + "/skyhop.png");
+    struct Case {
+        const char* what;
+        std::string file;
+        bool darkens;  // known only once decoded, at the end of the fade-in
+    };
+    const Case cases[] = {
+        {"an error page", "<html>" + std::string(3000, 'x') + "</html>", false},
+        {"a header claiming a vast area",
+         std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + be32(100000) + be32(100000) +
+             std::string(3000, '\0'),
+         false},
+        {"a cut-off image", png.substr(0, 3000), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Overlay o;
+        auto scene = o.stage();
+        auto timer = o.world.director.scheduler().schedule([](float) {}, 0);
+        writeFile(o.path, c.file);
+        engine::LogCapture log;
+        o.client->createImg(o.path);
+        EXPECT_EQ(o.layer() != nullptr, c.darkens);
+        o.world.frames(40);
+        EXPECT_FALSE(o.layer());
+        EXPECT_TRUE(scene->children().empty());
+        EXPECT_FALSE(scene->isPaused());
+        EXPECT_FALSE(o.world.director.scheduler().isTimerPaused(timer));
+        EXPECT_EQ(o.hostCalls("hideAds").size(), o.hostCalls("showAds").size());
+        EXPECT_FALSE(fs::exists(o.path)) << "a later launch downloads it again";
+        bool logged = false;
+        for (const auto& line : log.texts(LogLevel::Error))
+            logged = logged || (line.find(o.path) != std::string::npos &&
+                                line.find("it is deleted") != std::string::npos);
+        EXPECT_TRUE(logged);
+    }
 }
 
 // ---------------------------------------------------------------- the play scene's trigger

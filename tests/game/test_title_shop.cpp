@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <string_view>
 
-#include "app/scenes/DataMgr.h"
+#include "app/data/DataMgr.h"
 #include "app/scenes/MainScene.h"
 #include "app/scenes/ShopLayer.h"
 #include "app/scenes/TitleLayer.h"
@@ -37,9 +39,14 @@ struct Title {
     explicit Title(Platform platform = Platform::Linux, int screenW = 0, int screenH = 0,
                    std::string lang = "en",
                    const std::function<void(engine::Preferences&)>& setUp = {},
-                   bool shopHide = true)
+                   bool shopHide = true, const std::string& ballTable = "")
         : world(platform, screenW, screenH, lang) {
         world.makeApp();
+        if (!ballTable.empty()) {  // found before the shipped one
+            std::filesystem::create_directories(world.dir.path() / "tables");
+            std::ofstream(world.dir.path() / "tables" / "Ball.json") << ballTable;
+            world.files.addSearchPath((world.dir.path() / "tables").string());
+        }
         for (const char* p : {"res/", "res/UI/", "res/UI2/"}) world.files.addSearchPath(p);
         if (setUp) setUp(*world.prefs);
         app->_shopHide = shopHide;
@@ -328,40 +335,38 @@ TEST(TitleLayerRate, StoresAgreementBeforeCallingOut) {
     for (Case c : {Case{Platform::Android, true}, Case{Platform::IPhone, false},
                    Case{Platform::Linux, false}}) {
         Title t(c.platform);
-        // A store that cannot be saved logs each write, which shows the order of events.
-        const std::filesystem::path blocker = t.world.dir.path() / "blocker";
-        { std::ofstream(blocker.string()) << "x"; }
-        *t.world.prefs = engine::Preferences((blocker / "preferences.json").string());
+        const std::string callOut = c.host ? "native host: BridgeJNI.rate" : "open url:";
+        // The store as it stands when the call goes out, seen from the call's own log line.
+        std::optional<bool> storedAtCall;
         engine::LogCapture log;
+        const int sink = engine::Log::addSink([&](engine::LogLevel, std::string_view text) {
+            if (!storedAtCall && text.find(callOut) != std::string_view::npos)
+                storedAtCall = t.world.prefs->getBool("isPingFen", false);
+        });
         t.press(*t.button("Bt_QvPingFen01"));
+        engine::Log::removeSink(sink);
 
         EXPECT_TRUE(t.world.prefs->getBool("isPingFen", false));
         EXPECT_EQ(t.sounds(), std::vector<std::string>{"anniu01.mp3"});
         auto rates = t.hostCalls("rate");
         const auto& urls = t.world.urls.recorder().lines();
-        std::string callOut;
         if (c.host) {
             ASSERT_EQ(rates.size(), 1u);
             EXPECT_EQ(rates[0]["class"], "BridgeJNI");
             EXPECT_EQ(rates[0]["signature"], "()V");
             EXPECT_TRUE(rates[0]["args"].empty());
             EXPECT_TRUE(urls.empty());
-            callOut = "native host: BridgeJNI.rate";
         } else {
             EXPECT_TRUE(rates.empty());
             ASSERT_EQ(urls.size(), 1u);
             EXPECT_EQ(urls[0]["url"], t.world.context->settings.ratingUrl);
-            callOut = "open url:";
         }
-        int stored = -1, called = -1;
-        for (int i = 0; i < static_cast<int>(log.lines().size()); ++i) {
-            const std::string& text = log.lines()[static_cast<std::size_t>(i)].text;
-            if (stored < 0 && text.find("\"isPingFen\"") != std::string::npos) stored = i;
-            if (called < 0 && text.find(callOut) != std::string::npos) called = i;
-        }
-        ASSERT_GE(stored, 0);
-        ASSERT_GE(called, 0);
-        EXPECT_LT(stored, called) << engine::Device::platformName(c.platform);
+        ASSERT_TRUE(storedAtCall.has_value()) << callOut;
+        EXPECT_TRUE(*storedAtCall) << engine::Device::platformName(c.platform);
+        // The frame that called out also saved it.
+        t.world.prefs->waitUntilWritten();
+        std::ifstream stored(t.world.prefs->filePath());
+        EXPECT_EQ(nlohmann::json::parse(stored, nullptr, false).value("isPingFen", false), true);
     }
 }
 
@@ -726,4 +731,61 @@ TEST(ShopLayerEvents, OnlyUnusualListEventsAreLogged) {
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].text, "event name:bounceTop");
     EXPECT_EQ(log.lines()[0].level, engine::LogLevel::Plain);
+}
+
+TEST(ShopLayerBroken, ACellWhosePriceOrColourCannotBeReadStaysLockedAndIsNotForSale) {
+    nlohmann::json table = nlohmann::json::parse(
+        std::ifstream(std::filesystem::path(ISORUN_SOURCE_DIR) / "res" / "Ball.json"));
+    table[0]["Price"] = "free";  // colour 1 is owned: its price is never needed
+    table[1]["Price"] = "20";
+    table[2]["Price"] = nullptr;
+    table[3]["Price"] = -5;
+    table[4]["Price"] = 10000000000;
+    table[5]["Price"] = 2.5;
+    table[6]["G"] = "0";
+    table[7] = nlohmann::json::array({8, 10, 1, 2, 3});
+    table[8].erase("B");
+    const std::vector<int> broken = {2, 3, 4, 5, 6, 7, 8, 9};
+
+    engine::LogCapture log;
+    Title t(Platform::Linux, 0, 0, "en", coins(1000000), false, table.dump());
+    auto brokenLines = [&] {
+        std::vector<std::string> lines;
+        for (auto& line : log.texts(engine::LogLevel::Error))
+            if (line.find("the Ball record") != std::string::npos) lines.push_back(line);
+        return lines;
+    };
+    ASSERT_EQ(brokenLines().size(), broken.size());
+    ASSERT_EQ(t.shop().arr_goods.size(), 24u);
+    EXPECT_EQ(t.shop().arr_goods[7]->Id, 8);  // a record that is not an object keeps its place
+
+    const nlohmann::json before = t.world.prefs->snapshot();
+    for (int n : broken) {
+        SCOPED_TRACE(n);
+        const Goods& g = *t.shop().arr_goods[static_cast<std::size_t>(n - 1)];
+        EXPECT_TRUE(g.isLock);
+        if (n >= 7) {
+            EXPECT_EQ(g.color, engine::Color3B(255, 255, 255));
+        }
+        engine::Sprite* cover = t.cover(n);
+        ASSERT_NE(cover, nullptr);
+        for (auto& child : cover->children())
+            EXPECT_EQ(dynamic_cast<engine::Label*>(child.get()), nullptr) << "no price shown";
+        t.clearRecords();
+        t.pressCell(n);
+        EXPECT_EQ(t.sounds(), std::vector<std::string>{"buzu01.mp3"});
+    }
+    EXPECT_EQ(t.world.prefs->snapshot(), before);
+    EXPECT_EQ(t.shop().coinCount, 1000000);
+    EXPECT_EQ(brokenLines().size(), broken.size()) << "taps log nothing more";
+
+    // Colour 1 stays owned and selectable; a whole record is still for sale.
+    EXPECT_EQ(t.cover(1), nullptr);
+    t.clearRecords();
+    t.pressCell(1);
+    EXPECT_EQ(t.sounds(), std::vector<std::string>{"xuanze01.mp3"});
+    t.clearRecords();
+    t.pressCell(10);
+    EXPECT_EQ(t.sounds(), std::vector<std::string>{"goumai01.mp3"});
+    EXPECT_EQ(t.shop().coinCount, 1000000 - table[9]["Price"].get<int>());
 }

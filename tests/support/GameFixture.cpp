@@ -5,7 +5,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "config.h"
+#include "app/config.h"
 #include "engine/platform/Settings.h"
 
 namespace fs = std::filesystem;
@@ -65,7 +65,10 @@ MyApp& GameWorld::makeApp() {
 }
 
 void GameWorld::frames(int n) {
-    for (int i = 0; i < n; ++i) director.frame(1.0 / 60);
+    for (int i = 0; i < n; ++i) {
+        director.frame(1.0 / 60);
+        prefs->commit();
+    }
 }
 
 void GameWorld::touchDown(engine::Vec2 at) {

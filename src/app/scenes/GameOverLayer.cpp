@@ -1,6 +1,7 @@
 #include "app/scenes/GameOverLayer.h"
 
 #include "app/MyApp.h"
+#include "app/scenes/LayoutButtons.h"
 #include "app/scenes/RatingPrompt.h"
 #include "app/scenes/ScreenLayout.h"
 #include "engine/action/EaseSineOut.h"
@@ -10,7 +11,6 @@
 #include "engine/action/Sequence.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Audio.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -43,20 +43,13 @@ GameOverLayer::GameOverLayer() {
     _widget->setPosition(3 * cx, H);
     _widget->runAction(engine::EaseSineOut::create(engine::MoveBy::create(0.2, {-W, 0})));
 
-    const std::pair<const char*, int> buttons[] = {{"Bt_QvKaiShi01", REPLAY},
-                                                   {"Bt_QvPaiMing01", LEADERBOARD},
-                                                   {"Bt_QvFenXiang01", SHARE},
-                                                   {"Bt_QvZhuYe01", HOME}};
-    for (auto [name, tag] : buttons) {
-        ui::Widget* button = ui::seekByName(*_widget, name);
-        if (!button) {
-            engine::Log::error("result overlay: " + file + " has no widget " + name);
-            continue;
-        }
-        button->setTag(tag);
-        button->addTouchEventListener([this](ui::Widget* s, ui::TouchEventType t) { onOK(s, t); });
-        _btns.push_back(button);
-    }
+    _btns = LayoutButtons::wire(
+        *_widget,
+        {{"Bt_QvKaiShi01", REPLAY},
+         {"Bt_QvPaiMing01", LEADERBOARD},
+         {"Bt_QvFenXiang01", SHARE},
+         {"Bt_QvZhuYe01", HOME}},
+        [this](ui::Widget* s, ui::TouchEventType t) { onOK(s, t); }, "result overlay", file);
 
     scoreAndRating();
 
@@ -141,7 +134,7 @@ bool GameOverLayer::onTouch(const std::string& event, float x, float y) {
 
 void GameOverLayer::onOK(ui::Widget* sender, ui::TouchEventType type) {
     if (type != ui::TouchEventType::Began || !sender) return;
-    if (app->_isPlayingMusic) app->context().audio.playEffect("anniu01.mp3");
+    app->playEffect("anniu01.mp3");
     switch (sender->tag()) {
         case REPLAY: app->enterMainScene(); break;
         case LEADERBOARD:

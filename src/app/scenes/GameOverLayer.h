@@ -13,11 +13,11 @@ namespace engine {
 class Label;
 }
 
+class RatingPrompt;
+
 // The result of a run, slid in over the play scene: score, best of the mode, diamonds, and
 // replay, leaderboard, share and home; a tap in the top-right corner leads to the shop. It hosts
 // the rating prompt.
-class RatingPrompt;
-
 class GameOverLayer : public engine::Scene {
   public:
     GameOverLayer();

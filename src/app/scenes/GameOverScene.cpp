@@ -51,15 +51,7 @@ void GameOverScene::onEnter() {
 }
 
 void GameOverScene::setScore(int) {
-    engine::Preferences& prefs = app->context().prefs;
-    const int best = prefs.getInteger("score", 0);
-    if (engine::Node* box = widget("Sp_KdBeiJing02"))
-        box->addChild(scoreLabel(app->_gameScore, {170, -7}), 1);
-    if (engine::Node* box = widget("Sp_KdBeiJing01")) box->addChild(scoreLabel(best, {150, -7}), 1);
-    if (!app->_newRecord) return;
-    prefs.setInteger("score", app->_gameScore);
-    if (app->native().isIOS())
-        app->native().submitLeaderboard("submitLeaderboard1", app->_gameScore);
+    showScores(app->_gameScore, -7, 1);
 }
 
 void GameOverScene::PingFenON() {

@@ -1,15 +1,19 @@
 #include "app/scenes/HTTP.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "app/MyApp.h"
 #include "app/scenes/DeviceInfo.h"
-#include "app/scenes/MainScene.h"
-#include "app/scenes/SecondaryScene.h"
+#include "app/scenes/GameScene.h"
 #include "engine/action/CallFunc.h"
 #include "engine/action/DelayTime.h"
 #include "engine/action/FadeOut.h"
 #include "engine/action/FadeTo.h"
 #include "engine/action/Sequence.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Files.h"
@@ -34,9 +38,105 @@ json failure(int code) {
     return {{"status", false}, {"statusCode", code}};
 }
 
-// A value for the log: JSON text, with bytes that are not UTF-8 replaced.
+// What a log line holds of text from a server: a reply can be a megabyte, and its dump with
+// one blank of indent per level many times that.
+constexpr std::size_t kLogLimit = 4096;
+
+// The length of a cut that ends on a whole UTF-8 character.
+std::size_t characterCut(std::string_view text, std::size_t limit) {
+    std::size_t cut = std::min(limit, text.size());
+    // Back off continuation bytes (10xxxxxx) so that no character is split.
+    while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return cut;
+}
+
+// The text itself, or its first kLogLimit bytes and a note of how many more there were.
+std::string forLog(std::string_view text, std::size_t total) {
+    if (total <= kLogLimit) return std::string(text);
+    const std::size_t cut = characterCut(text, kLogLimit);
+    return std::string(text.substr(0, cut)) + "... [" + std::to_string(total - cut) +
+           " more bytes cut]";
+}
+
+std::string forLog(std::string_view text) {
+    return forLog(text, text.size());
+}
+
+// Appends at most `room` bytes of piece to out (plus a few, so that a cut may end on a
+// character); returns piece's whole length.
+std::size_t put(std::string& out, std::size_t room, std::string_view piece) {
+    if (out.size() < room) out.append(piece.substr(0, room - out.size() + 4));
+    return piece.size();
+}
+
+// Appends text as a JSON string, as put() does; once out is full, plain text is only counted.
+std::size_t putQuoted(std::string& out, std::size_t room, const std::string& text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+    });
+    if (out.size() >= room && plain) return text.size() + 2;
+    return put(out, room, json(text).dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+// Writes value into out as value.dump(1, ' ', false, replace) would, but no further than room,
+// and returns the length of the whole dump. The documents here are depth-limited, so the
+// recursion is shallow; only the indent is counted without being written.
+std::size_t dumpInto(std::string& out, std::size_t room, const json& value, std::size_t depth) {
+    const bool object = value.is_object();
+    if (value.is_string()) return putQuoted(out, room, value.get_ref<const std::string&>());
+    if (!(object || value.is_array())) return put(out, room, value.dump());
+    if (value.empty()) return put(out, room, object ? "{}" : "[]");
+    std::size_t total = put(out, room, object ? "{\n" : "[\n");
+    bool first = true;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (!first) total += put(out, room, ",\n");
+        first = false;
+        total += depth + 1;
+        if (out.size() < room) out.append(std::min(depth + 1, room - out.size()), ' ');
+        if (object) total += putQuoted(out, room, it.key()) + put(out, room, ": ");
+        total += dumpInto(out, room, *it, depth + 1);
+    }
+    total += 1 + depth + 1;
+    if (out.size() < room) out += '\n' + std::string(depth, ' ') + (object ? '}' : ']');
+    return total;
+}
+
+// A debug dump of a value for the log: JSON text with one blank of indent per level and bytes
+// that are not UTF-8 replaced, cut like any text from a server.
 std::string dumpValue(const json& value) {
-    return value.dump(1, ' ', false, json::error_handler_t::replace);
+    std::string out;
+    const std::size_t total = dumpInto(out, kLogLimit, value, 0);
+    return forLog(out, total);
+}
+
+// Decoding happens on the frame thread, and its time and memory follow the pixel count, not the
+// file's size: a small PNG can claim a vast area. The overlay shows the image one pixel to a
+// design unit, and the largest design area (768 x 1024) is below a million units.
+constexpr std::uint64_t kMaxImagePixels = 1024 * 1024;
+
+// Why the file at path cannot be shown as a promotion image, judged by its first bytes (the
+// PNG signature and the header's size); empty when it may be one.
+std::string imageProblem(const std::string& path) {
+    unsigned char head[24] = {};
+    std::ifstream in(path, std::ios::binary);
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    static constexpr unsigned char kSignature[12] = {0x89, 'P',  'N', 'G', '\r', '\n',
+                                                     0x1a, '\n', 0,   0,   0,    13};
+    if (in.gcount() < static_cast<std::streamsize>(sizeof head) ||
+        !std::equal(std::begin(kSignature), std::end(kSignature), head) ||
+        std::string_view(reinterpret_cast<const char*>(head) + 12, 4) != "IHDR")
+        return "is not a PNG image";
+    auto word = [&](int at) {
+        return std::uint64_t{head[at]} << 24 | std::uint64_t{head[at + 1]} << 16 |
+               std::uint64_t{head[at + 2]} << 8 | head[at + 3];
+    };
+    const std::uint64_t width = word(16), height = word(20);
+    if (width == 0 || height == 0 || width * height > kMaxImagePixels)
+        return "is " + std::to_string(width) + "x" + std::to_string(height) +
+               " pixels, which a promotion image cannot be (1 to " +
+               std::to_string(kMaxImagePixels) + " pixels)";
+    return {};
 }
 
 std::string text(const json& entry, const char* key) {
@@ -46,9 +146,8 @@ std::string text(const json& entry, const char* key) {
 
 // The UI root of a scene of the game, where it has one.
 engine::Node* uiRootOf(engine::Scene& scene) {
-    if (auto* s = dynamic_cast<MainScene*>(&scene)) return s->_uiNode.get();
-    if (auto* s = dynamic_cast<SecondaryScene*>(&scene)) return s->_uiNode.get();
-    return nullptr;
+    auto* ours = dynamic_cast<GameScene*>(&scene);
+    return ours ? ours->uiRoot() : nullptr;
 }
 
 }  // namespace
@@ -66,7 +165,7 @@ HTTP::HTTP() {
     // The daily reset: a new day of the year starts the rotation from the list's front.
     engine::Preferences& prefs = app->context().prefs;
     const engine::LocalDate today = app->context().clock.localDate();
-    const json stored = json::parse(prefs.getString("curDate", "{}"), nullptr, false);
+    const json stored = engine::parseJson(prefs.getString("curDate", "{}")).value_or(nullptr);
     const bool sameDay = stored.is_object() && stored.contains("yday") &&
                          stored["yday"].is_number_integer() &&
                          stored["yday"].get<int>() == today.yearDay;
@@ -112,19 +211,27 @@ void HTTP::sendRequest(const std::string& mode, const std::string& url, const js
     HttpClient::Fields form;
     for (auto& [name, value] : fields.items())
         form.emplace_back(name, value.is_string() ? value.get<std::string>() : value.dump());
+    // The POSTs answer with the app list (or the short click reply), the GET with an image;
+    // a reply past its cap fails like a lost connection.
+    const engine::Settings& settings = app->context().settings;
+    HttpClient::Request request;
     if (mode == "POST") {
-        client->post(url, form, [this, callback](const HttpClient::Event& e) {
-            resolveHttpResult("POST", e, callback);
-        });
-        return;
+        request.method = HttpClient::Method::Post;
+        request.url = url;
+        request.fields = std::move(form);
+        request.maxBytes = settings.promotionListMaxBytes;
+    } else {
+        // The query ends with "&". Values are percent-encoded, so that a value cannot change
+        // what the address asks for; the server reads the same text.
+        request.url = url + "?";
+        for (auto& [name, value] : form)
+            request.url += name + "=" + HttpClient::escape(value) + "&";
+        request.maxBytes = settings.promotionImageMaxBytes;
     }
-    // The query ends with "&". Values are percent-encoded, so that a value cannot change what
-    // the address asks for; the server reads the same text.
-    std::string address = url + "?";
-    for (auto& [name, value] : form) address += name + "=" + HttpClient::escape(value) + "&";
-    client->get(address, {}, [this, callback](const HttpClient::Event& e) {
-        resolveHttpResult("GET", e, callback);
-    });
+    request.callback = [this, callback, post = mode == "POST"](const HttpClient::Event& e) {
+        resolveHttpResult(post ? "POST" : "GET", e, callback);
+    };
+    client->send(std::move(request));
 }
 
 void HTTP::resolveHttpResult(const std::string& mode, const HttpClient::Event& event,
@@ -146,13 +253,14 @@ void HTTP::resolveHttpResult(const std::string& mode, const HttpClient::Event& e
         callback(Outcome{failure(kNot200)});
         return;
     }
-    json reply = json::parse(event.text, nullptr, false);
-    if (reply.is_discarded() || !(reply.is_object() || reply.is_array())) {
-        engine::Log::plain(event.text);
+    // Nesting past the reader's limit counts as not JSON, so no reply can recurse deeply.
+    std::optional<json> reply = engine::parseJson(event.text);
+    if (!reply || !(reply->is_object() || reply->is_array())) {
+        engine::Log::plain(forLog(event.text));
         callback(Outcome{failure(kNotJson)});
         return;
     }
-    callback(Outcome{std::move(reply)});
+    callback(Outcome{std::move(*reply)});
 }
 
 void HTTP::GetAppList() {
@@ -215,7 +323,8 @@ void HTTP::callback1(const HttpClient::Event& event, const std::string& filename
                 std::snprintf(line, sizeof line, "REQUEST - getResponseStatusCode() = %ld",
                               event.statusCode);
                 engine::Log::plain(line);
-                engine::Log::plain("REQUEST - getResponseHeadersString() =\n" + event.headersText);
+                engine::Log::plain("REQUEST - getResponseHeadersString() =\n" +
+                                   forLog(event.headersText));
                 if (_retryTimes >= REQ_RETRY_TIMES) return;
                 ++_retryTimes;
                 getFile(url, filename, callback);
@@ -224,8 +333,7 @@ void HTTP::callback1(const HttpClient::Event& event, const std::string& filename
             const std::size_t size = event.text.size();
             if (size > kSmallBody) {
                 engine::Files& files = app->context().files;
-                std::vector<std::uint8_t> bytes(event.text.begin(), event.text.end());
-                (void)files.writeBytes(files.writablePath() + filename, bytes);
+                (void)files.writeText(files.writablePath() + filename, event.text);
             } else if (size < kSmallBody) {
                 engine::Log::plain(dumpValue(event.text));
             }
@@ -289,16 +397,16 @@ void HTTP::showPush() {
         ++c;
         prefs.setInteger("curImgId", c);
         _id = pick(c);
-        engine::Log::plain(appName(_id) + "\t" + own);
+        engine::Log::plain(forLog(appName(_id) + "\t" + own));
     }
-    engine::Log::plain(appName(_id) + "\t" + own);
+    engine::Log::plain(forLog(appName(_id) + "\t" + own));
 
     const json& entry = _appList[static_cast<std::size_t>(_id - 1)];
     auto name = getName(text(entry, "imgName"));
     if (!name) return;
     engine::Files& files = app->context().files;
     const std::string path = files.writablePath() + *name;
-    engine::Log::plain(std::to_string(_id) + " \t " + path);
+    engine::Log::plain(forLog(std::to_string(_id) + " \t " + path));
     if (files.isFileExist(path)) {
         createImg(path);
         return;
@@ -333,6 +441,12 @@ void HTTP::createImg(const std::string& path) {
             director.scheduler().schedule([this, path](float) { createImg(path); }, 0);
         return;
     }
+    // A file that cannot be a promotion image (a server's error page) goes before the screen
+    // darkens; one that passes this look may still fail to decode, at the end of the fade-in.
+    if (const std::string problem = imageProblem(path); !problem.empty()) {
+        dropImage(path, problem);
+        return;
+    }
     _retryTimes = 0;
     engine::Scene* scene = director.runningScene();
     if (!scene) {
@@ -350,13 +464,23 @@ void HTTP::createImg(const std::string& path) {
                                   engine::CallFunc::create([this, path] { showImage(path); })}));
 }
 
+void HTTP::dropImage(const std::string& path, const std::string& problem) {
+    // A file that does not load never will, so it leaves the cache: the next launch that picks
+    // this entry downloads it again.
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    engine::Log::error(
+        forLog("the promotion image " + path + " " + problem + "; " +
+               (error ? "it could not be deleted (" + error.message() + ")" : "it is deleted")));
+}
+
 void HTTP::showImage(const std::string& path) {
     if (!_curShowImg) return;
-    auto image = engine::Sprite::create(path);
-    if (!image->texture()) {
+    const std::string problem = imageProblem(path);
+    auto image = problem.empty() ? engine::Sprite::create(path) : nullptr;
+    if (!image || !image->texture()) {
         // Without an image there is nothing to answer; the game must not stay paused.
-        engine::Log::error("the promotion image " + path +
-                           " does not load; the promotion is taken down");
+        dropImage(path, problem.empty() ? "does not decode" : problem);
         removeCallback();
         return;
     }
@@ -392,7 +516,7 @@ void HTTP::RemoveLy(bool immediately) {
         const json& entry = _appList[static_cast<std::size_t>(_id - 1)];
         const std::string link =
             text(entry, app->native().isAndroid() ? "link_android" : "link_ios");
-        engine::Log::plain(link);
+        engine::Log::plain(forLog(link));
         app->openUrl(link);
         return;
     }

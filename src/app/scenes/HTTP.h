@@ -78,6 +78,8 @@ class HTTP {
 
   private:
     void showImage(const std::string& path);
+    // Deletes a cached image that cannot be shown, and logs why.
+    void dropImage(const std::string& path, const std::string& problem);
     std::function<void()> GetAppListRetry_;  // sends the list request again
     std::vector<engine::TimerHandle> pausedTimers_;
 };

@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/scenes/Box.h"
+#include "app/nodes/Box.h"
+#include "app/scenes/GameScene.h"
+#include "app/scenes/PathBuilder.h"
+#include "app/scenes/RunEndEffects.h"
+#include "app/scenes/RunLoop.h"
+#include "app/scenes/TitleLayer.h"
 #include "engine/base/Color.h"
 #include "engine/core/TimerHandle.h"
-#include "engine/scene/Scene.h"
 
 namespace engine {
 class Label;
@@ -18,20 +22,14 @@ class Sprite;
 }  // namespace engine
 
 // The play scene: the path, the ball, the score, and a run from the starting touch to the end.
-class MainScene : public engine::Scene {
+// Its path builder, run loop and end-of-run effects do the work on the scene's state below.
+class MainScene : public GameScene {
   public:
-    // Steps of the path lattice, from the top-face image's size: one unit short of half the
-    // rhombus.
-    struct RoadShape {
-        int zDrop;
-        std::vector<int> left;   // -1 an up-left step, +1 an up-right step
-        std::vector<int> right;  // the last tile is the join
-    };
-    static const RoadShape ROAD_SHAPES[6];
     static const engine::Color3B BG_COLOR_TABLE[10];
 
     MainScene();
     std::string className() const override { return "MainScene"; }
+    engine::Node* uiRoot() override { return _uiNode.get(); }
 
     void reset();
     void onEnter() override;
@@ -41,49 +39,57 @@ class MainScene : public engine::Scene {
     void pauseButtonKick(engine::Node* event, engine::TouchPhase eventType);
 
     // --- the path
-    std::shared_ptr<Box> infoBox();
-    void infoFirstBox();
-    void createScene();
-    void addNewBox();
-    void roadModeA(int z, engine::Vec2 pos) { roadMode(ROAD_SHAPES[0], z, pos); }
-    void roadModeB(int z, engine::Vec2 pos) { roadMode(ROAD_SHAPES[1], z, pos); }
-    void roadModeC(int z, engine::Vec2 pos) { roadMode(ROAD_SHAPES[2], z, pos); }
-    void roadModeD(int z, engine::Vec2 pos) { roadMode(ROAD_SHAPES[3], z, pos); }
-    void roadModeE(int z, engine::Vec2 pos) { roadMode(ROAD_SHAPES[4], z, pos); }
-    void roadModeF(int z, engine::Vec2 pos) { roadMode(ROAD_SHAPES[5], z, pos); }
+    std::shared_ptr<Box> infoBox() { return path_.infoBox(); }
+    void infoFirstBox() { path_.infoFirstBox(); }
+    void createScene() { path_.createScene(); }
+    void addNewBox() { path_.addNewBox(); }
+    void roadModeA(int z, engine::Vec2 pos) { roadMode(0, z, pos); }
+    void roadModeB(int z, engine::Vec2 pos) { roadMode(1, z, pos); }
+    void roadModeC(int z, engine::Vec2 pos) { roadMode(2, z, pos); }
+    void roadModeD(int z, engine::Vec2 pos) { roadMode(3, z, pos); }
+    void roadModeE(int z, engine::Vec2 pos) { roadMode(4, z, pos); }
+    void roadModeF(int z, engine::Vec2 pos) { roadMode(5, z, pos); }
 
     // --- the run
-    void Update(float dt);
-    bool onTouch(const std::string& event, float x, float y);
-    bool ballCollision();
+    void Update(float dt) { run_.Update(dt); }
+    bool onTouch(const std::string& event, float x, float y) { return run_.onTouch(event, x, y); }
+    bool ballCollision() { return run_.ballCollision(); }
     // The collision test for a ball at `ball` (world) with the path `drop` units lower than now:
     // the position in arr_box of the last tile the test point lies on, or -1. With `refill` the
     // tested tiles' arr_reality is rewritten, as the run loop's own test does.
-    int lastTileUnder(engine::Vec2 ball, float drop, bool refill) const;
+    int lastTileUnder(engine::Vec2 ball, float drop, bool refill) const {
+        return run_.lastTileUnder(ball, drop, refill);
+    }
     static bool isCollidePolygonAndPoint(engine::Vec2 point,
-                                         const std::vector<engine::Vec2>& vertices);
-    void rushScore(int n);
+                                         const std::vector<engine::Vec2>& vertices) {
+        return RunLoop::isCollidePolygonAndPoint(point, vertices);
+    }
+    void rushScore(int n) { run_.rushScore(n); }
     void rushTitleCoin();
+    // The path's colour cycle: the next BG_COLOR row every 15 s, into _color.
+    void startColourCycle();
+    // Cancels a timer of the scene and forgets its handle.
+    void stopTimer(std::optional<engine::TimerHandle>& timer);
 
     // --- the end of a run
     void changeColor();
-    void shakeScene(float force);
-    void screen();
-    void gameOver();
-    void resurrection();
+    void shakeScene(float force) { end_.shakeScene(force); }
+    void screen() { end_.screen(); }
+    void gameOver() { end_.gameOver(); }
+    void resurrection() { end_.resurrection(); }
 
     // The seed from a clock reading: its decimal digits written backwards, the first six of them.
     static std::uint64_t seedFromTime(std::int64_t unixSeconds);
     // dx and dy of a path step.
-    float stepX() const { return stepX_; }
-    float stepY() const { return stepY_; }
+    float stepX() const { return path_.stepX(); }
+    float stepY() const { return path_.stepY(); }
     // BG_COLOR by its 1-based row.
     engine::Color3B bgColor(int row) const;
 
     void describe(nlohmann::json& out) const override;
 
     // --- nodes
-    std::shared_ptr<engine::Node> titleLayer;
+    std::shared_ptr<TitleLayer> titleLayer;
     std::shared_ptr<engine::Node> _uiNode;
     std::shared_ptr<engine::LayerColor> bgNode;
     std::shared_ptr<engine::Node> centerNode;
@@ -115,16 +121,11 @@ class MainScene : public engine::Scene {
     std::optional<engine::TimerHandle> _color;
 
   private:
-    void roadMode(const RoadShape& shape, int z, engine::Vec2 pos);
-    void placeTile(const std::shared_ptr<Box>& tile, engine::Vec2 topVertex, int zOrder);
-    void pickUp(std::size_t coinIndex);
-    void endOfRun();
-    void playEffect(const std::string& file);
-    engine::Vec2 ballPosition() const;
+    void roadMode(int shape, int z, engine::Vec2 pos) {
+        path_.roadMode(PathBuilder::ROAD_SHAPES[shape], z, pos);
+    }
 
-    std::optional<int> lastBannerNumber_;  // the share banner's number, for checks
-    float stepX_ = 47;
-    float stepY_ = 27;
-    float topW_ = 96;
-    float topH_ = 56;
+    PathBuilder path_{*this};
+    RunEndEffects end_{*this};
+    RunLoop run_{*this, path_, end_};
 };

@@ -1,7 +1,6 @@
 #include "app/scenes/RatingPrompt.h"
 
 #include "app/MyApp.h"
-#include "engine/platform/Audio.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
@@ -68,7 +67,7 @@ void RatingPrompt::hide() {
 
 void RatingPrompt::onPingFenOK() {
     hide();
-    if (app->_isPlayingMusic) app->context().audio.playEffect(yesSound_);
+    app->playEffect(yesSound_);
     app->context().prefs.setBool("isPingFen", true);
     if (app->native().isAndroid())
         app->native().rate();
@@ -79,7 +78,7 @@ void RatingPrompt::onPingFenOK() {
 
 void RatingPrompt::onPingFenCancel() {
     hide();
-    if (app->_isPlayingMusic) app->context().audio.playEffect(noSound_);
+    app->playEffect(noSound_);
     app->context().prefs.setBool("isPingFen", false);
     setButtonsEnabled(true);
 }

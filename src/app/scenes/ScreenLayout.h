@@ -12,7 +12,8 @@ namespace engine {
 class Label;
 }
 
-// What the game's screens share: the layout file for a screen size, and the diamond counter.
+// What the game's screens share: the layout file for a screen size, the diamond counter, the
+// shake of their icons and the forwarding of touches by phase name.
 class ScreenLayout {
   public:
     // "iph4" for a design height of 960 or 1920, "ipad" for 1024 or 2048, else "iph5".

@@ -2,10 +2,10 @@
 
 #include "app/MyApp.h"
 #include "app/scenes/CommonButtons.h"
+#include "app/scenes/LayoutButtons.h"
 #include "app/scenes/ScreenLayout.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/platform/Audio.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/Label.h"
 #include "engine/ui/Button.h"
@@ -28,19 +28,15 @@ std::shared_ptr<ui::Widget> SecondaryScene::loadLayout() {
     }
     _uiNode->addChild(layout_);
     uiNode = _uiNode->getChildByTag(3);
-    const std::pair<const char*, int> buttons[] = {
-        {"Bt_KdPingFen01", RATE},        {"Bt_KdKaiShi01", PLAY}, {"Bt_KdShengYin_ON01", SOUND},
-        {"Bt_KdPaiMing01", LEADERBOARD}, {"Bt_KdGenDuo01", MORE}, {"Bt_KdFenXiang01", SHARE}};
-    for (auto [name, tag] : buttons) {
-        ui::Widget* button = ui::seekByName(*layout_, name);
-        if (!button) {
-            engine::Log::error(className() + ": " + file + " has no widget " + name);
-            continue;
-        }
-        button->setTag(tag);
-        button->addTouchEventListener([this](ui::Widget* s, ui::TouchEventType t) { onOK(s, t); });
-        _btns.push_back(button);
-    }
+    _btns = LayoutButtons::wire(
+        *layout_,
+        {{"Bt_KdPingFen01", RATE},
+         {"Bt_KdKaiShi01", PLAY},
+         {"Bt_KdShengYin_ON01", SOUND},
+         {"Bt_KdPaiMing01", LEADERBOARD},
+         {"Bt_KdGenDuo01", MORE},
+         {"Bt_KdFenXiang01", SHARE}},
+        [this](ui::Widget* s, ui::TouchEventType t) { onOK(s, t); }, className(), file);
     for (const char* name : {"Bt_KdFenXiang01", "Bt_KdPingFen01", "Bt_KdGenDuo01"})
         if (ui::Widget* w = ui::seekByName(*layout_, name)) arr_shake.push_back(w);
     return layout_;
@@ -57,6 +53,20 @@ std::shared_ptr<engine::Node> SecondaryScene::scoreLabel(int value, engine::Vec2
     label->setAnchorPoint({1, 0});
     label->setPosition(at);
     return label;
+}
+
+bool SecondaryScene::showScores(int score, float labelY, int z) {
+    engine::Preferences& prefs = app->context().prefs;
+    const int best = prefs.getInteger("score", 0);
+    if (engine::Node* box = widget("Sp_KdBeiJing02"))
+        box->addChild(scoreLabel(score, {170, labelY}), z);
+    if (engine::Node* box = widget("Sp_KdBeiJing01"))
+        box->addChild(scoreLabel(best, {150, labelY}), z);
+    if (!app->_newRecord) return false;
+    prefs.setInteger("score", app->_gameScore);
+    if (app->native().isIOS())
+        app->native().submitLeaderboard("submitLeaderboard1", app->_gameScore);
+    return true;
 }
 
 void SecondaryScene::startShake() {
@@ -79,8 +89,7 @@ void SecondaryScene::shareButtonPressed(int steps) {
 
 void SecondaryScene::onOK(ui::Widget* sender, ui::TouchEventType type) {
     if (type != ui::TouchEventType::Began || !sender) return;
-    AppContext& ctx = app->context();
-    if (app->_isPlayingMusic) ctx.audio.playEffect("anniu.mp3");
+    app->playEffect("anniu.mp3");
     switch (sender->tag()) {
         case RATE: CommonButtons::rate(); break;
         case PLAY:

@@ -1,13 +1,13 @@
 #include "app/scenes/ShopLayer.h"
 
 #include "app/MyApp.h"
-#include "app/scenes/DataMgr.h"
+#include "app/data/DataMgr.h"
+#include "app/scenes/LayoutButtons.h"
 #include "app/scenes/MainScene.h"
 #include "app/scenes/ScreenLayout.h"
 #include "app/scenes/TitleLayer.h"
 #include "engine/action/MoveBy.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Audio.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -48,13 +48,9 @@ ShopLayer::ShopLayer() {
     _widget = ui::LayoutReader::load(file);
     if (_widget) {
         _uiNode->addChild(_widget);
-        if (ui::Widget* back = ui::seekByName(*_widget, "Bt_QvFanHui01")) {
-            back->addTouchEventListener(
-                [this](ui::Widget* s, ui::TouchEventType t) { onOK(s, t); });
-            back->setTag(kBackTag);
-        } else {
-            engine::Log::error("shop: " + file + " has no widget Bt_QvFanHui01");
-        }
+        LayoutButtons::wire(
+            *_widget, {{"Bt_QvFanHui01", kBackTag}},
+            [this](ui::Widget* s, ui::TouchEventType t) { onOK(s, t); }, "shop", file);
     } else {
         engine::Log::error("shop: layout " + file + " could not be loaded");
     }
@@ -75,20 +71,17 @@ void ShopLayer::hideSelect() {
 
 std::shared_ptr<Goods> ShopLayer::infoGoods(int n) {
     DataMgr data;
-    auto table = data.tbDatas.find(DataMgr::BALL);
-    if (table == data.tbDatas.end() || !table->second.is_array() || n < 1 ||
-        n > static_cast<int>(table->second.size()))
-        return nullptr;
-    const auto& record = table->second[static_cast<std::size_t>(n - 1)];
-    if (!record.is_object()) return nullptr;
+    const nlohmann::json* record = data.record(DataMgr::BALL, n);
+    if (!record) return nullptr;
     auto goods = std::make_shared<Goods>();
-    auto channel = [&](const char* key) {
-        return static_cast<std::uint8_t>(std::clamp(record.value(key, 255), 0, 255));
-    };
-    goods->color = {channel("R"), channel("G"), channel("B")};
-    goods->Id = record.value("ID", n);
-    goods->price = record.value("Price", 0);
+    const auto colour = DataMgr::colourField(*record);
+    const auto price = DataMgr::intField(*record, "Price", 0);
+    if (colour) goods->color = *colour;
+    goods->Id = DataMgr::intField(*record, "ID", 1).value_or(n);
+    goods->price = price.value_or(0);
     goods->isLock = app->context().prefs.getBool("goods" + std::to_string(n), true);
+    // Colour 1 is owned from the start: its price is never charged, so it may be unreadable.
+    goods->readable = colour && (price || goods->Id == 1);
     return goods;
 }
 
@@ -137,10 +130,17 @@ void ShopLayer::buildCell(engine::Node& content, int n, float x) {
     content.addChild(shine, 3);
 
     if (goods->Id == 1) goods->isLock = false;
+    if (!goods->readable) {
+        engine::Log::error(
+            "shop: the Ball record " + std::to_string(n) +
+            " has no readable Price or R, G, B; it stays locked and is not for sale");
+        goods->isLock = true;
+    }
 
     auto cell = std::make_shared<Cell>();
     cell->goods = goods;
     cell->locked = goods->isLock;
+    cell->forSale = goods->readable;
     auto button = ui::Button::create("Sp_QvShangDian03.png");
     button->setScale9Enabled(true);
     button->setContentSize({185, 95});
@@ -156,11 +156,13 @@ void ShopLayer::buildCell(engine::Node& content, int n, float x) {
         gem->setAnchorPoint({1, 0.5f});
         gem->setPosition(cs.width - 10, cs.height / 2);
         cover->addChild(gem);
-        auto price =
-            engine::Label::createWithSystemFont(std::to_string(goods->price), "Arial-BoldMT", 40);
-        price->setColor({255, 255, 255});
-        price->setPosition(80, cs.height / 2);
-        cover->addChild(price);
+        if (cell->forSale) {
+            auto price = engine::Label::createWithSystemFont(std::to_string(goods->price),
+                                                             "Arial-BoldMT", 40);
+            price->setColor({255, 255, 255});
+            price->setPosition(80, cs.height / 2);
+            cover->addChild(price);
+        }
         cell->cover = cover;
     }
     content.addChild(button, cell->locked ? 4 : 0);
@@ -171,22 +173,18 @@ void ShopLayer::buildCell(engine::Node& content, int n, float x) {
     cells_.push_back(cell);
 }
 
-void ShopLayer::playEffect(const std::string& file) {
-    if (app->_isPlayingMusic) app->context().audio.playEffect(file);
-}
-
 void ShopLayer::onCell(Cell& cell) {
     engine::Preferences& prefs = app->context().prefs;
     if (!cell.locked) {
-        playEffect("xuanze01.mp3");
+        app->playEffect("xuanze01.mp3");
         select(cell);
         return;
     }
-    if (coinCount < cell.goods->price) {
-        playEffect("buzu01.mp3");
+    if (!cell.forSale || coinCount < cell.goods->price) {
+        app->playEffect("buzu01.mp3");
         return;
     }
-    playEffect("goumai01.mp3");
+    app->playEffect("goumai01.mp3");
     if (cell.cover) cell.cover->removeFromParent();
     cell.cover.reset();
     cell.button->setLocalZOrder(-9);
@@ -216,7 +214,7 @@ void ShopLayer::touchListener(const std::string& eventName) {
 
 void ShopLayer::onOK(ui::Widget* sender, ui::TouchEventType type) {
     if (type != ui::TouchEventType::Began || !sender) return;
-    playEffect("anniu01.mp3");
+    app->playEffect("anniu01.mp3");
     if (sender->tag() == kBackTag)
         if (engine::Node* title = parent())
             title->runAction(engine::MoveBy::create(0.3, {-app->width(), -app->height()}));

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scenes/Goods.h"
+#include "app/nodes/Goods.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 
@@ -43,11 +43,11 @@ class ShopLayer : public engine::Layer {
         std::shared_ptr<engine::ui::Button> button;
         std::shared_ptr<engine::Node> cover;
         bool locked;
+        bool forSale;
     };
     void buildCell(engine::Node& content, int n, float x);
     void onCell(Cell& cell);
     void select(Cell& cell);
-    void playEffect(const std::string& file);
 
     std::vector<std::shared_ptr<Cell>> cells_;
 };

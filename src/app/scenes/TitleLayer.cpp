@@ -2,6 +2,7 @@
 
 #include "app/MyApp.h"
 #include "app/scenes/CommonButtons.h"
+#include "app/scenes/LayoutButtons.h"
 #include "app/scenes/ScreenLayout.h"
 #include "app/scenes/ShopLayer.h"
 #include "engine/action/MoveBy.h"
@@ -9,7 +10,6 @@
 #include "engine/action/ScaleTo.h"
 #include "engine/action/Sequence.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Audio.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
@@ -44,22 +44,20 @@ TitleLayer::TitleLayer() {
     }
     _uiNode->addChild(layoutRoot);
 
-    const std::pair<const char*, int> buttons[] = {
-        {"Bt_QvPingFen01", RATE}, {"Bt_QvMoShi01_en", MODE1}, {"Bt_ShengYin01", SOUND},
-        {"Bt_QvGengDuo01", MORE}, {"Bt_QvMoShi02_en", MODE2}, {"Bt_QvShangDian01", SHOP}};
-    for (auto [name, tag] : buttons) {
-        ui::Widget* button = ui::seekByName(*layoutRoot, name);
-        if (!button) {
-            engine::Log::error("title overlay: " + file + " has no widget " + name);
-            continue;
-        }
-        button->setTag(tag);
-        button->addTouchEventListener(
-            [this](ui::Widget* sender, ui::TouchEventType type) { onOK(sender, type); });
-        // A mode button's touch-down goes on to the play scene, which counts it as the first of
-        // its two start touches; the next tap then starts the run.
-        if (tag == MODE1 || tag == MODE2) button->setSwallowTouches(false);
-    }
+    const auto buttons = LayoutButtons::wire(
+        *layoutRoot,
+        {{"Bt_QvPingFen01", RATE},
+         {"Bt_QvMoShi01_en", MODE1},
+         {"Bt_ShengYin01", SOUND},
+         {"Bt_QvGengDuo01", MORE},
+         {"Bt_QvMoShi02_en", MODE2},
+         {"Bt_QvShangDian01", SHOP}},
+        [this](ui::Widget* sender, ui::TouchEventType type) { onOK(sender, type); },
+        "title overlay", file);
+    // A mode button's touch-down goes on to the play scene, which counts it as the first of its
+    // two start touches; the next tap then starts the run.
+    for (ui::Widget* button : buttons)
+        if (button->tag() == MODE1 || button->tag() == MODE2) button->setSwallowTouches(false);
     // Every other touch on the overlay stays on it: it covers the play scene.
     engine::TouchListener cover;
     cover.swallow = true;
@@ -98,8 +96,7 @@ void TitleLayer::rushCoin() {
 
 void TitleLayer::onOK(ui::Widget* sender, ui::TouchEventType type) {
     if (type != ui::TouchEventType::Began || !sender) return;
-    AppContext& ctx = app->context();
-    if (app->_isPlayingMusic) ctx.audio.playEffect("anniu01.mp3");
+    app->playEffect("anniu01.mp3");
     switch (sender->tag()) {
         case RATE: CommonButtons::rate(); break;
         case MODE1:

@@ -1,7 +1,6 @@
 #include "app/scenes/TitleScene.h"
 
 #include "app/MyApp.h"
-#include "engine/platform/Preferences.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/ui/Button.h"
@@ -29,19 +28,11 @@ TitleScene::TitleScene() {
 }
 
 void TitleScene::setScore(int) {
-    engine::Preferences& prefs = app->context().prefs;
-    engine::Node* scoreBox = widget("Sp_KdBeiJing02");
-    engine::Node* bestBox = widget("Sp_KdBeiJing01");
-    if (scoreBox) scoreBox->addChild(scoreLabel(0, {170, -6}));
-    if (bestBox) bestBox->addChild(scoreLabel(prefs.getInteger("score", 0), {150, -6}));
-    if (!app->_newRecord) return;
-    prefs.setInteger("score", app->_gameScore);
-    if (scoreBox) {
+    if (!showScores(0, -6, 0)) return;
+    if (engine::Node* scoreBox = widget("Sp_KdBeiJing02")) {
         auto label = engine::Label::createWithBMFont("ziti.fnt", "NEW");
         label->setAnchorPoint({0, 0});
         label->setPosition(330, -7);
         scoreBox->addChild(label);
     }
-    if (app->native().isIOS())
-        app->native().submitLeaderboard("submitLeaderboard1", app->_gameScore);
 }

@@ -1,4 +1,4 @@
-#include "app/scenes/Box.h"
+#include "app/nodes/Box.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "app/scenes/Stone.h"
+#include "app/nodes/Stone.h"
 
 std::shared_ptr<Stone> Stone::create(const std::string& filename) {
     return std::make_shared<Stone>(filename);

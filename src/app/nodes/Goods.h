@@ -22,5 +22,8 @@ class Goods : public engine::Node {
     engine::Color3B color{255, 255, 255};
     int price = 0;
     bool isLock = true;
+    // False when the record's colour, or the price of a colour to be bought, cannot be read:
+    // such a cell stays locked and is not for sale.
+    bool readable = true;
     std::shared_ptr<engine::Sprite> selectItem;
 };

@@ -1,4 +1,4 @@
-#include "app/scenes/Tailing.h"
+#include "app/nodes/Tailing.h"
 
 #include <algorithm>
 #include <cmath>

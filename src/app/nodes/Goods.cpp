@@ -1,4 +1,4 @@
-#include "app/scenes/Goods.h"
+#include "app/nodes/Goods.h"
 
 #include <nlohmann/json.hpp>
 

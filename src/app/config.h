@@ -5,12 +5,7 @@
 // Start-up settings, fixed before the display is set up.
 namespace config {
 
-inline constexpr int DEBUG = 0;                         // engine debug output off
-inline constexpr bool CC_SHOW_FPS = false;              // no frame statistics
-inline constexpr bool CC_ENABLE_MEMORY_REPORT = false;  // no periodic memory report
-inline constexpr bool CC_USE_DEPRECATED_API = false;    // no older compatibility calls
-inline constexpr bool CC_USE_CHAINING_SHORTCUTS = true;
-inline constexpr std::string_view CONFIG_SCREEN_ORIENTATION = "portrait";
+// The design size, unless the model and the frame height call for another.
 inline constexpr int CONFIG_SCREEN_WIDTH = 640;
 inline constexpr int CONFIG_SCREEN_HEIGHT = 1136;
 
