@@ -19,6 +19,7 @@
 #include "app/MyApp.h"
 #include "config.h"
 #include "engine/base/Clock.h"
+#include "engine/base/LeakCheck.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
@@ -321,6 +322,7 @@ struct Program {
         if (director) director->purge();  // the last scene leaves while the app still exists
         theApp.reset();
         director.reset();
+        engine::keepLoadedLibrariesForLeakCheck();
         display.reset();
         audio.reset();
         engine::setErrorHandler(nullptr);
