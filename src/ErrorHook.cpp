@@ -17,5 +17,5 @@ void errorHook(const std::exception& error) {
     auto* ours = dynamic_cast<const engine::Error*>(&error);
     // An engine error carries the stack where it was raised; any other, the stack from here up.
     std::string trace = ours ? ours->backtrace() : engine::Error::captureBacktrace(1);
-    engine::Log::plain(formatError(error.what(), trace));
+    engine::Log::report(formatError(error.what(), trace));
 }

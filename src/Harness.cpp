@@ -1,15 +1,16 @@
 #include "Harness.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include "Autoplay.h"
@@ -47,12 +48,23 @@ int badInput(const std::string& message) {
     return 2;
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+// The whole file; nothing, with the reason in `why`, when it cannot be read (a folder opens
+// like a file and fails only at reading).
+std::optional<std::string> readFile(const std::string& path, std::string& why) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    const bool failed = std::ferror(file) != 0;
+    why = std::strerror(errno);
+    std::fclose(file);
+    if (failed) return std::nullopt;
+    return text;
 }
 
 bool hasDisplay() {
@@ -170,9 +182,13 @@ struct Program {
 
     int setUp() {
         engine::setErrorHandler(errorHook);
+        engine::Log::setEcho(engine::LogLevel::Info, options.verbose);
+        engine::Log::setEcho(engine::LogLevel::Plain, options.verbose);
         if (options.scriptFile) {
-            auto text = readFile(*options.scriptFile);
-            if (!text) return badInput("cannot read script file " + *options.scriptFile);
+            std::string why;
+            auto text = readFile(*options.scriptFile, why);
+            if (!text)
+                return badInput("cannot read script file " + *options.scriptFile + ": " + why);
             auto parsed = parseScript(*text);
             if (auto* error = std::get_if<std::string>(&parsed))
                 return badInput(*options.scriptFile + ": " + *error);
@@ -216,6 +232,9 @@ struct Program {
             settings = *loaded;
         }
         if (options.settingsFile) {
+            std::string why;
+            if (!readFile(*options.settingsFile, why))
+                return badInput("cannot read settings file " + *options.settingsFile + ": " + why);
             auto loaded = engine::Settings::loadFile(*options.settingsFile, settings, &error);
             if (!loaded) return badInput(error);
             settings = *loaded;
@@ -245,6 +264,9 @@ struct Program {
         host->setFrameSource(frameSource);
         host->setPackageName(settings.packageName);
         audio = std::make_unique<engine::Audio>(files, !options.headless);
+        if (options.headless)
+            engine::Log::warning(
+                "audio: no sound device in a headless run; sound effects are only recorded");
         audio->setFrameSource(frameSource);
         urls.setFrameSource(frameSource);
         http = std::make_unique<engine::HttpClient>();
@@ -326,6 +348,7 @@ struct Program {
         display.reset();
         audio.reset();
         engine::setErrorHandler(nullptr);
+        engine::Log::setEcho(true);
     }
 };
 
@@ -334,7 +357,7 @@ struct Program {
 int runProgram(const std::vector<std::string>& args) {
     auto parsed = parseOptions(args);
     if (auto* error = std::get_if<std::string>(&parsed)) {
-        std::fprintf(stderr, "isorun: %s\n%s", error->c_str(), USAGE);
+        std::fprintf(stderr, "isorun: %s (--help lists the options)\n", error->c_str());
         return 2;
     }
     Program program;
