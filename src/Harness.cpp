@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -18,6 +20,8 @@
 #include "Options.h"
 #include "Script.h"
 #include "app/MyApp.h"
+#include "app/scenes/Stone.h"
+#include "app/scenes/Tailing.h"
 #include "config.h"
 #include "engine/base/Clock.h"
 #include "engine/base/LeakCheck.h"
@@ -120,6 +124,8 @@ struct Program {
     engine::UrlOpener urls;
     std::unique_ptr<engine::HttpClient> http;
     std::unique_ptr<Autoplay> autoplay;
+    // Each steps its falling sprite once; false once the sprite has left its scene.
+    std::vector<std::function<bool()>> fallingSprites;
 
     std::string recordPath(const std::string& name) const {
         return (fs::path(*options.recordDir) / name).string();
@@ -144,7 +150,8 @@ struct Program {
         return false;
     }
 
-    // Steps due at the current frame: touches go into it, the rest look at its result.
+    // Steps due at the current frame: touches go into it; the rest act on its result, in the
+    // script's order, so that a scene entered at frame N replaces the running one at N + 1.
     void queueTouches() {
         for (std::size_t i = nextStep; i < steps.size() && steps[i].frame <= frame; ++i)
             if (steps[i].kind == ScriptStep::Kind::Touch)
@@ -176,8 +183,50 @@ struct Program {
                     break;
                 }
                 case ScriptStep::Kind::Quit: quit = true; break;
+                case ScriptStep::Kind::Enter:
+                    engine::guarded([&] { theApp->enterScene(step.name); });
+                    break;
+                case ScriptStep::Kind::Falling: addFallingSprite(step); break;
             }
         }
+    }
+
+    // A sprite that nothing in the game makes, made from the ball's image and put above
+    // everything in the running scene; the harness steps it from the next frame on.
+    void addFallingSprite(const ScriptStep& step) {
+        engine::Scene* scene = director->runningScene();
+        if (!scene) {
+            engine::Log::error("falling sprite \"" + step.name + "\" at frame " +
+                               std::to_string(frame) + ": no scene runs yet; skipped");
+            return;
+        }
+        auto stepper = [](auto sprite) {
+            return [weak = std::weak_ptr(sprite)] {
+                auto s = weak.lock();
+                if (!s || !s->parent()) return false;
+                s->onUpdate(static_cast<float>(kHeadlessFrame));
+                return true;
+            };
+        };
+        const std::string image = "Sp_QvJueSe01.png";  // as MainScene::createBall
+        std::shared_ptr<engine::Sprite> sprite;
+        if (step.sprite == ScriptStep::Sprite::Stone) {
+            auto stone = Stone::create(image);
+            if (step.acceleration) stone->p_acc = *step.acceleration;
+            fallingSprites.push_back(stepper(stone));
+            sprite = stone;
+        } else {
+            auto tailing = Tailing::create(image);
+            fallingSprites.push_back(stepper(tailing));
+            sprite = tailing;
+        }
+        sprite->setName(step.name);
+        sprite->setPosition(step.point);
+        scene->addChild(sprite, std::numeric_limits<int>::max());
+    }
+
+    void stepFallingSprites() {
+        std::erase_if(fallingSprites, [](const std::function<bool()>& step) { return !step(); });
     }
 
     int setUp() {
@@ -314,6 +363,8 @@ struct Program {
     int run() {
         if (int status = setUp()) return status;
         theApp = std::make_unique<MyApp>(*context);
+        if (auto error = findUnknownScene(steps, theApp->sceneClassNames()))
+            return badInput(*options.scriptFile + ": " + *error);
         if (options.autoplay) autoplay = std::make_unique<Autoplay>(*options.autoplay);
         engine::guarded([&] { theApp->run(); });
 
@@ -335,6 +386,7 @@ struct Program {
                 last = now;
             }
             director->frame(dt);
+            stepFallingSprites();
             runAfterFrameSteps();
         }
         return 0;

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -33,6 +34,8 @@ class Application {
     // nothing. Returns the new scene or nullptr.
     std::shared_ptr<Scene> enterScene(const std::string& name);
     bool isSceneClassLoaded(const std::string& name) const;
+    // The registered names, sorted.
+    std::vector<std::string> sceneClassNames() const;
 
   private:
     struct SceneClass {

@@ -134,6 +134,18 @@ TEST(Startup, BadInputEndsWithAMessageAndStatusTwo) {
         {"no end headless", {}, "", "--frames"},
         {"settings folder", {"--frames", "1", "--settings", "{dir}"}, "", "cannot read settings"},
         {"script folder", {"--frames", "1", "--script", "{dir}"}, "", "cannot read script"},
+        {"script line nested too deep",
+         {"--frames", "5"},
+         "{\"frame\": 1, \"x\": " + std::string(100, '[') + std::string(100, ']') + "}\n",
+         "script line 1: not valid JSON"},
+        {"unknown scene",
+         {"--frames", "5"},
+         "{\"frame\": 1, \"snapshot\": \"a\"}\n{\"frame\": 2, \"enter\": \"ShopScene\"}\n",
+         "script line 2: no scene \"ShopScene\" to enter; use GameOverScene"},
+        {"unknown sprite kind",
+         {"--frames", "5"},
+         "{\"frame\": 2, \"falling\": \"Ball\", \"name\": \"b\", \"x\": 1, \"y\": 1}\n",
+         "script line 1: \"falling\" must be \"Stone\" or \"Tailing\""},
     };
     for (const auto& c : cases) {
         Launch l;
