@@ -167,7 +167,8 @@ TEST(Startup, APlainLaunchPrintsOnlyTheSoundLineAndLogsTheRest) {
         Launch l;
         std::vector<std::string> args = {"--frames", "120"};
         if (verbose) args.push_back("--verbose");
-        // The second launch on a device also asks the promotion server, which is not there.
+        // The second launch on a device also runs the promotion client, which prints lines of
+        // its own.
         ASSERT_EQ(l.run(args).status, 0);
         auto r = l.run(args);
         ASSERT_EQ(r.status, 0) << r.output;
