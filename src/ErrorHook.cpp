@@ -23,5 +23,5 @@ void errorHook(const std::exception& error) {
         trace = engine::Error::thrownBacktrace(error);
         if (trace.empty()) trace = engine::Error::captureBacktrace(1);
     }
-    engine::Log::plain(formatError(error.what(), trace));
+    engine::Log::report(formatError(error.what(), trace));
 }

@@ -1,15 +1,18 @@
 #include "Harness.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include "Autoplay.h"
@@ -18,7 +21,10 @@
 #include "Script.h"
 #include "app/MyApp.h"
 #include "app/config.h"
+#include "app/nodes/Stone.h"
+#include "app/nodes/Tailing.h"
 #include "engine/base/Clock.h"
+#include "engine/base/LeakCheck.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
@@ -46,12 +52,23 @@ int badInput(const std::string& message) {
     return 2;
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+// The whole file; nothing, with the reason in `why`, when it cannot be read (a folder opens
+// like a file and fails only at reading).
+std::optional<std::string> readFile(const std::string& path, std::string& why) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    const bool failed = std::ferror(file) != 0;
+    why = std::strerror(errno);
+    std::fclose(file);
+    if (failed) return std::nullopt;
+    return text;
 }
 
 bool hasDisplay() {
@@ -107,6 +124,8 @@ struct Program {
     engine::UrlOpener urls;
     std::unique_ptr<engine::HttpClient> http;
     std::unique_ptr<Autoplay> autoplay;
+    // Each steps its falling sprite once; false once the sprite has left its scene.
+    std::vector<std::function<bool()>> fallingSprites;
 
     std::string recordPath(const std::string& name) const {
         return (fs::path(*options.recordDir) / name).string();
@@ -131,7 +150,8 @@ struct Program {
         return false;
     }
 
-    // Steps due at the current frame: touches go into it, the rest look at its result.
+    // Steps due at the current frame: touches go into it; the rest act on its result, in the
+    // script's order, so that a scene entered at frame N replaces the running one at N + 1.
     void queueTouches() {
         for (std::size_t i = nextStep; i < steps.size() && steps[i].frame <= frame; ++i)
             if (steps[i].kind == ScriptStep::Kind::Touch)
@@ -163,15 +183,61 @@ struct Program {
                     break;
                 }
                 case ScriptStep::Kind::Quit: quit = true; break;
+                case ScriptStep::Kind::Enter:
+                    engine::guarded([&] { theApp->enterScene(step.name); });
+                    break;
+                case ScriptStep::Kind::Falling: addFallingSprite(step); break;
             }
         }
     }
 
+    // A sprite that nothing in the game makes, made from the ball's image and put above
+    // everything in the running scene; the harness steps it from the next frame on.
+    void addFallingSprite(const ScriptStep& step) {
+        engine::Scene* scene = director->runningScene();
+        if (!scene) {
+            engine::Log::error("falling sprite \"" + step.name + "\" at frame " +
+                               std::to_string(frame) + ": no scene runs yet; skipped");
+            return;
+        }
+        auto stepper = [](auto sprite) {
+            return [weak = std::weak_ptr(sprite)] {
+                auto s = weak.lock();
+                if (!s || !s->parent()) return false;
+                s->onUpdate(static_cast<float>(kHeadlessFrame));
+                return true;
+            };
+        };
+        const std::string image = "Sp_QvJueSe01.png";  // as MainScene::createBall
+        std::shared_ptr<engine::Sprite> sprite;
+        if (step.sprite == ScriptStep::Sprite::Stone) {
+            auto stone = Stone::create(image);
+            if (step.acceleration) stone->p_acc = *step.acceleration;
+            fallingSprites.push_back(stepper(stone));
+            sprite = stone;
+        } else {
+            auto tailing = Tailing::create(image);
+            fallingSprites.push_back(stepper(tailing));
+            sprite = tailing;
+        }
+        sprite->setName(step.name);
+        sprite->setPosition(step.point);
+        scene->addChild(sprite, std::numeric_limits<int>::max());
+    }
+
+    void stepFallingSprites() {
+        std::erase_if(fallingSprites, [](const std::function<bool()>& step) { return !step(); });
+    }
+
     int setUp() {
         engine::setErrorHandler(errorHook);
+        engine::Log::setEcho(engine::LogLevel::Info, options.verbose);
+        engine::Log::setEcho(engine::LogLevel::Plain, options.verbose);
         if (options.scriptFile) {
-            auto text = readFile(*options.scriptFile);
-            if (!text) return badInput("cannot read script file " + *options.scriptFile);
+            std::string why;
+            auto text = readFile(*options.scriptFile, why);
+            if (!text)
+                return badInput("cannot read script file " + *options.scriptFile + ": " + why);
             auto parsed = parseScript(*text);
             if (auto* error = std::get_if<std::string>(&parsed))
                 return badInput(*options.scriptFile + ": " + *error);
@@ -215,6 +281,9 @@ struct Program {
             settings = *loaded;
         }
         if (options.settingsFile) {
+            std::string why;
+            if (!readFile(*options.settingsFile, why))
+                return badInput("cannot read settings file " + *options.settingsFile + ": " + why);
             auto loaded = engine::Settings::loadFile(*options.settingsFile, settings, &error);
             if (!loaded) return badInput(error);
             settings = *loaded;
@@ -244,6 +313,9 @@ struct Program {
         host->setFrameSource(frameSource);
         host->setPackageName(settings.packageName);
         audio = std::make_unique<engine::Audio>(files, !options.headless);
+        if (options.headless)
+            engine::Log::warning(
+                "audio: no sound device in a headless run; sound effects are only recorded");
         audio->setFrameSource(frameSource);
         urls.setFrameSource(frameSource);
         http = std::make_unique<engine::HttpClient>();
@@ -291,6 +363,8 @@ struct Program {
     int run() {
         if (int status = setUp()) return status;
         theApp = std::make_unique<MyApp>(*context);
+        if (auto error = findUnknownScene(steps, theApp->sceneClassNames()))
+            return badInput(*options.scriptFile + ": " + *error);
         if (options.autoplay) autoplay = std::make_unique<Autoplay>(*options.autoplay);
         engine::guarded([&] { theApp->run(); });
         if (!theApp->hasScene()) {
@@ -317,6 +391,7 @@ struct Program {
                 last = now;
             }
             director->frame(dt);
+            stepFallingSprites();
             prefs->commit();  // the frame's sets, written off this thread
             runAfterFrameSteps();
         }
@@ -327,9 +402,12 @@ struct Program {
         if (director) director->purge();  // the last scene leaves while the app still exists
         theApp.reset();
         director.reset();
+        prefs.reset();  // writes what is pending while log.txt is still open
+        engine::keepLoadedLibrariesForLeakCheck();
         display.reset();
         audio.reset();
         engine::setErrorHandler(nullptr);
+        engine::Log::setEcho(true);
     }
 };
 
@@ -338,7 +416,7 @@ struct Program {
 int runProgram(const std::vector<std::string>& args) {
     auto parsed = parseOptions(args);
     if (auto* error = std::get_if<std::string>(&parsed)) {
-        std::fprintf(stderr, "isorun: %s\n%s", error->c_str(), USAGE);
+        std::fprintf(stderr, "isorun: %s (--help lists the options)\n", error->c_str());
         return 2;
     }
     Program program;

@@ -4,9 +4,20 @@
 #include <cmath>
 
 const char* const USAGE =
-    "usage: isorun [--headless] [--frames N] [--device android|iphone|ipad|mac|windows|linux]\n"
-    "              [--screen WxH] [--lang zh|en] [--data-dir DIR] [--settings FILE]\n"
-    "              [--clock UNIX_SECONDS] [--script FILE] [--record DIR] [--autoplay SECONDS]\n";
+    "usage: isorun [options]\n"
+    "  --headless            no window: draw into an off-screen target, 1/60 s per frame\n"
+    "  --frames N            stop after N frames\n"
+    "  --device KIND         android, iphone, ipad, mac, windows or linux (default linux)\n"
+    "  --screen WxH          screen size in pixels (default by device)\n"
+    "  --lang zh|en          device language (default from the environment)\n"
+    "  --data-dir DIR        the writable directory (preferences, share screenshot)\n"
+    "  --settings FILE       settings to use instead of res/settings.json\n"
+    "  --clock UNIX_SECONDS  start the wall clock at this time; it then advances 1/60 s a frame\n"
+    "  --script FILE         JSON Lines of steps at frame numbers (see README.md)\n"
+    "  --record DIR          write log.txt, the .jsonl records and the snapshots there\n"
+    "  --autoplay SECONDS    tap for the player, keeping the ball on the path that long\n"
+    "  --verbose             print the info lines and the game's own output too\n"
+    "  --help                print this and stop\n";
 
 namespace {
 
@@ -40,6 +51,8 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
         auto missing = [&] { return "option " + a + " needs a value"; };
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames") {

@@ -20,10 +20,12 @@ struct Options {
     std::optional<std::string> scriptFile;
     std::optional<std::string> recordDir;
     std::optional<double> autoplay;
+    bool verbose = false;
     bool help = false;
 };
 
 // Options, or a message saying what is wrong with them.
 std::variant<Options, std::string> parseOptions(const std::vector<std::string>& args);
 
+// What --help prints: a line for each option.
 extern const char* const USAGE;

@@ -1,5 +1,6 @@
 #include "engine/base/Log.h"
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -11,8 +12,12 @@ struct LogState {
     std::mutex mutex;
     std::map<int, Log::Sink> sinks;
     int nextId = 1;
-    bool echo = true;
+    std::array<bool, 4> echo{true, true, true, true};  // by level
 };
+
+std::size_t index(LogLevel level) {
+    return static_cast<std::size_t>(level);
+}
 
 LogState& state() {
     static LogState s;
@@ -21,13 +26,26 @@ LogState& state() {
 
 }  // namespace
 
-void Log::error(std::string_view line) { write(LogLevel::Error, line); }
-void Log::info(std::string_view line) { write(LogLevel::Info, line); }
-void Log::plain(std::string_view line) { write(LogLevel::Plain, line); }
+void Log::error(std::string_view line) {
+    write(LogLevel::Error, line);
+}
+void Log::warning(std::string_view line) {
+    write(LogLevel::Warning, line);
+}
+void Log::info(std::string_view line) {
+    write(LogLevel::Info, line);
+}
+void Log::plain(std::string_view line) {
+    write(LogLevel::Plain, line);
+}
+void Log::report(std::string_view line) {
+    write(LogLevel::Plain, line, LogLevel::Error);
+}
 
 std::string_view Log::prefix(LogLevel level) {
     switch (level) {
         case LogLevel::Error: return "error: ";
+        case LogLevel::Warning: return "warning: ";
         case LogLevel::Info: return "info: ";
         case LogLevel::Plain: return "";
     }
@@ -35,12 +53,16 @@ std::string_view Log::prefix(LogLevel level) {
 }
 
 void Log::write(LogLevel level, std::string_view line) {
+    write(level, line, level);
+}
+
+void Log::write(LogLevel level, std::string_view line, LogLevel echoAs) {
     std::map<int, Sink> sinks;
     bool echo;
     {
         std::lock_guard lock(state().mutex);
         sinks = state().sinks;
-        echo = state().echo;
+        echo = state().echo[index(echoAs)];
     }
     if (echo) {
         std::string text(prefix(level));
@@ -65,7 +87,12 @@ void Log::removeSink(int id) {
 
 void Log::setEcho(bool on) {
     std::lock_guard lock(state().mutex);
-    state().echo = on;
+    state().echo.fill(on);
+}
+
+void Log::setEcho(LogLevel level, bool on) {
+    std::lock_guard lock(state().mutex);
+    state().echo[index(level)] = on;
 }
 
 LogCapture::LogCapture(bool echo) {
@@ -73,7 +100,7 @@ LogCapture::LogCapture(bool echo) {
         std::lock_guard lock(state().mutex);
         oldEcho_ = state().echo;
     }
-    Log::setEcho(echo);
+    if (!echo) Log::setEcho(false);
     sinkId_ = Log::addSink([this](LogLevel level, std::string_view text) {
         lines_.push_back({level, std::string(text)});
     });
@@ -81,7 +108,8 @@ LogCapture::LogCapture(bool echo) {
 
 LogCapture::~LogCapture() {
     Log::removeSink(sinkId_);
-    Log::setEcho(oldEcho_);
+    std::lock_guard lock(state().mutex);
+    state().echo = oldEcho_;
 }
 
 std::vector<std::string> LogCapture::texts(LogLevel level) const {

@@ -66,4 +66,10 @@ std::shared_ptr<Scene> Application::enterScene(const std::string& name) {
     return scene;
 }
 
+std::vector<std::string> Application::sceneClassNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, cls] : sceneClasses_) names.push_back(name);
+    return names;
+}
+
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -36,6 +37,8 @@ class Application {
     // A scene runs or is about to: false only before the first scene or when it failed.
     bool hasScene() const;
     bool isSceneClassLoaded(const std::string& name) const;
+    // The registered names, sorted.
+    std::vector<std::string> sceneClassNames() const;
 
   private:
     struct SceneClass {

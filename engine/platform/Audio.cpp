@@ -2,32 +2,52 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include "engine/base/Log.h"
 #include "engine/platform/Files.h"
 
 namespace engine {
 
+namespace {
+
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints lines of its own on stderr for each device it cannot find: on a machine without
+// a sound card, a screenful for the one fact that the warning below says. The library is the
+// one SDL loads by itself, so it is reached the same way, and only where it is installed.
+void quietAlsa() {
+    static void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(ignoreAlsaError);
+}
+
+}  // namespace
+
 Audio::Audio(Files& files, bool useDevice) : files_(files) {
     if (!useDevice) return;
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::info(std::string("audio: no audio device (") + SDL_GetError() +
-                  "); sound effects are only recorded");
+        Log::warning(std::string("audio: no sound device (") + SDL_GetError() +
+                     "); sound effects are only recorded");
         return;
     }
     subsystem_ = true;
-    // Wav needs no decoder; mp3 does, and without it mp3 effects fail to load one by one.
-    decoders_ = (Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) != 0;
-    if (!decoders_) {
-        Log::info(std::string("audio: no mp3 decoder (") + Mix_GetError() +
-                  "); mp3 effects will not play");
-    }
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Log::info(std::string("audio: cannot open the mixer (") + Mix_GetError() +
-                  "); sound effects are only recorded");
+        Log::warning(std::string("audio: no sound device (") + Mix_GetError() +
+                     "); sound effects are only recorded");
         return;
     }
     device_ = true;
+    // Wav needs no decoder; mp3 does, and without it mp3 effects fail to load one by one.
+    decoders_ = (Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) != 0;
+    if (!decoders_) {
+        Log::warning(std::string("audio: no mp3 decoder (") + Mix_GetError() +
+                     "); mp3 effects will not play");
+    }
 }
 
 Audio::~Audio() {

@@ -16,7 +16,12 @@ void JsonLinesRecorder::record(nlohmann::json line) {
         Log::error("recorder: cannot write to " + path_ + " (" + std::strerror(errno) +
                    "); check the free space of the record folder");
     }
-    lines_.push_back(std::move(line));
+    if (keeping_) lines_.push_back(std::move(line));
+}
+
+void JsonLinesRecorder::setKeeping(bool on) {
+    keeping_ = on;
+    if (!on) lines_ = {};
 }
 
 bool JsonLinesRecorder::setFile(const std::string& path) {

@@ -10,13 +10,6 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// fontconfig keeps a little of its parsed configuration unreachable for the program's lifetime.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-#endif
-
 namespace engine {
 
 namespace {

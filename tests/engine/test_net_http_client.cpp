@@ -163,6 +163,7 @@ TEST(NetHttpClient, PostSendsUrlEncodedFormAndIsRecorded) {
     local.start();
 
     HttpClient client;
+    client.recorder().setKeeping(true);
     long frame = 42;
     client.setFrameSource([&] { return frame; });
     Recorded got;
@@ -312,6 +313,7 @@ TEST(NetHttpClient, LocalUrlGuard) {
 TEST(NetHttpClient, NonLocalRequestsFailAtFirstPollWithoutTraffic) {
     engine::LogCapture log;
     HttpClient client;
+    client.recorder().setKeeping(true);
     // Each of these still lands on this machine should the guard ever break.
     const std::pair<std::string, int> cases[] = {
         {"http://127.0.0.2:9/", HttpClient::errorRefused},

@@ -6,6 +6,7 @@
 TEST(NetUrlOpener, LogsAndRecordsEachLinkWithItsFrame) {
     engine::LogCapture log;
     engine::UrlOpener opener;
+    opener.recorder().setKeeping(true);
     long frame = 7;
     opener.setFrameSource([&] { return frame; });
 
@@ -26,6 +27,7 @@ TEST(NetUrlOpener, LogsAndRecordsEachLinkWithItsFrame) {
 TEST(NetUrlOpener, RejectsEmptyAndMalformedUrls) {
     engine::LogCapture log;
     engine::UrlOpener opener;
+    opener.recorder().setKeeping(true);
     for (const char* bad : {"", "not a url", "http://", "://nothing", "http://exa mple/"}) {
         log.clear();
         EXPECT_FALSE(opener.open(bad)) << bad;

@@ -77,6 +77,7 @@ class PlatformAudio : public ::testing::Test {
 
 TEST_F(PlatformAudio, HeadlessRecordsEveryEffectStarted) {
     Audio audio(files_, false);
+    audio.recorder().setKeeping(true);
     EXPECT_FALSE(audio.hasDevice());
     long frame = 7;
     audio.setFrameSource([&] { return frame; });
@@ -106,6 +107,7 @@ TEST_F(PlatformAudio, DeviceDecodesEachFileOnce) {
         unsetenv("SDL_AUDIODRIVER");
     }
     ASSERT_TRUE(audio.hasDevice()) << (log.lines().empty() ? "" : log.lines()[0].text);
+    audio.recorder().setKeeping(true);
     for (int i = 0; i < 3; ++i) EXPECT_GE(audio.playEffect("tap.wav"), 0);
     EXPECT_EQ(audio.cachedEffects(), 1u);
     EXPECT_TRUE(log.texts(LogLevel::Error).empty());

@@ -42,6 +42,7 @@ TEST(PlatformNativeHost, AndroidChecksTheSignature) {
         {{5}, "(I)I", false},
     };
     NativeHost host(Platform::Android);
+    host.recorder().setKeeping(true);
     long frame = 0;
     host.setFrameSource([&] { return frame; });
     for (const auto& c : cases) {
@@ -74,6 +75,7 @@ TEST(PlatformNativeHost, AndroidChecksTheSignature) {
 TEST(PlatformNativeHost, IOSTakesKeyValueTables) {
     for (Platform platform : {Platform::IPhone, Platform::IPad}) {
         NativeHost host(platform);
+        host.recorder().setKeeping(true);
         host.setPackageName("com.isorun.game");
         LogCapture log;
         EXPECT_EQ(host.callClassMethod("AppController", "shareAction", {{"step", 12}}),
@@ -112,6 +114,7 @@ TEST(PlatformNativeHost, OtherPlatformsTakeNothing) {
     };
     for (const auto& c : cases) {
         NativeHost host(c.platform);
+        host.recorder().setKeeping(true);
         LogCapture log;
         EXPECT_EQ(host.callStaticMethod("BridgeJNI", "rate", {}, "()V"), c.android);
         EXPECT_EQ(host.callClassMethod("AppController", "getPackageName").first, c.ios);
@@ -127,6 +130,7 @@ TEST(PlatformJsonLinesRecorder, WritesEachRecordAsAFlushedLine) {
     {
         std::ofstream(path) << "left from an earlier run\n";
         JsonLinesRecorder recorder;
+        recorder.setKeeping(true);
         recorder.record({{"frame", 1}, {"file", "a.mp3"}});
         ASSERT_TRUE(recorder.setFile(path));
         recorder.record({{"frame", 2}, {"file", "b\nc.mp3"}});
@@ -135,7 +139,7 @@ TEST(PlatformJsonLinesRecorder, WritesEachRecordAsAFlushedLine) {
         EXPECT_EQ(recorder.lines().size(), 2u);
 
         LogCapture log;
-        EXPECT_FALSE(recorder.setFile("/nonexistent/dir/x.jsonl"));
+        EXPECT_FALSE(recorder.setFile(path + "/under-a-file.jsonl"));
         EXPECT_EQ(log.texts(LogLevel::Error).size(), 1u);
         recorder.clear();
         recorder.record({{"frame", 3}});
@@ -144,5 +148,29 @@ TEST(PlatformJsonLinesRecorder, WritesEachRecordAsAFlushedLine) {
     EXPECT_EQ(readLines(path), (std::vector<json>{{{"frame", 1}, {"file", "a.mp3"}},
                                                   {{"frame", 2}, {"file", "b\nc.mp3"}},
                                                   {{"frame", 3}}}));
+    fs::remove(path);
+}
+
+TEST(PlatformJsonLinesRecorder, KeepsNothingInMemoryUnlessAsked) {
+    const std::string path =
+        (fs::temp_directory_path() / ("isorun-recorder-off-" + std::to_string(getpid()) + ".jsonl"))
+            .string();
+    {
+        JsonLinesRecorder recorder;
+        recorder.record({{"frame", 1}});  // before any file: gone
+        ASSERT_TRUE(recorder.setFile(path));
+        for (int frame = 2; frame <= 1000; ++frame) recorder.record({{"frame", frame}});
+        EXPECT_TRUE(recorder.lines().empty());
+
+        recorder.setKeeping(true);
+        recorder.record({{"frame", 1001}});
+        EXPECT_EQ(recorder.lines(), (std::vector<json>{{{"frame", 1001}}}));
+        recorder.setKeeping(false);
+        EXPECT_TRUE(recorder.lines().empty());
+    }
+    auto lines = readLines(path);
+    ASSERT_EQ(lines.size(), 1000u);
+    EXPECT_EQ(lines.front(), (json{{"frame", 2}}));
+    EXPECT_EQ(lines.back(), (json{{"frame", 1001}}));
     fs::remove(path);
 }

@@ -59,6 +59,7 @@ TEST(NativeCalls, EachOperationReachesItsHostOnlyWhereItExists) {
             SCOPED_TRACE(std::string(c.what) + " on " +
                          std::string(engine::Device::platformName(p)));
             engine::NativeHost host(p);
+            host.recorder().setKeeping(true);
             engine::Device device = engine::Device::make(p, std::nullopt, "en");
             NativeCalls calls(host, device);
             c.call(calls);
@@ -79,6 +80,8 @@ TEST(NativeCalls, EachOperationReachesItsHostOnlyWhereItExists) {
 
 TEST(NativeCalls, ChineseShareChannels) {
     engine::NativeHost android(Platform::Android), iphone(Platform::IPhone);
+    android.recorder().setKeeping(true);
+    iphone.recorder().setKeeping(true);
     engine::Device zhAndroid = engine::Device::make(Platform::Android, std::nullopt, "zh");
     engine::Device zhPhone = engine::Device::make(Platform::IPhone, std::nullopt, "zh");
     NativeCalls a(android, zhAndroid), i(iphone, zhPhone);

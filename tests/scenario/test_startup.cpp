@@ -132,12 +132,57 @@ TEST(Startup, BadInputEndsWithAMessageAndStatusTwo) {
          "",
          "unknown option \"--fullscreen\""},
         {"no end headless", {}, "", "--frames"},
+        {"settings folder", {"--frames", "1", "--settings", "{dir}"}, "", "cannot read settings"},
+        {"script folder", {"--frames", "1", "--script", "{dir}"}, "", "cannot read script"},
+        {"script line nested too deep",
+         {"--frames", "5"},
+         "{\"frame\": 1, \"x\": " + std::string(100, '[') + std::string(100, ']') + "}\n",
+         "script line 1: not valid JSON"},
+        {"unknown scene",
+         {"--frames", "5"},
+         "{\"frame\": 1, \"snapshot\": \"a\"}\n{\"frame\": 2, \"enter\": \"ShopScene\"}\n",
+         "script line 2: no scene \"ShopScene\" to enter; use GameOverScene"},
+        {"unknown sprite kind",
+         {"--frames", "5"},
+         "{\"frame\": 2, \"falling\": \"Ball\", \"name\": \"b\", \"x\": 1, \"y\": 1}\n",
+         "script line 1: \"falling\" must be \"Stone\" or \"Tailing\""},
     };
     for (const auto& c : cases) {
         Launch l;
-        auto r = l.run(c.args, c.script);
+        auto args = c.args;
+        for (auto& a : args)
+            if (a == "{dir}") a = l.dir.path().string();
+        auto r = l.run(args, c.script);
         EXPECT_EQ(r.status, 2) << c.what << ": " << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.what << ": " << r.output;
+        EXPECT_FALSE(fs::exists(l.record() + "/a.json")) << c.what << ": ran before stopping";
+    }
+}
+
+TEST(Startup, APlainLaunchPrintsOnlyTheSoundLineAndLogsTheRest) {
+    const std::string soundLine =
+        "warning: audio: no sound device in a headless run; sound effects are only recorded\n";
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "quiet");
+        Launch l;
+        std::vector<std::string> args = {"--frames", "120"};
+        if (verbose) args.push_back("--verbose");
+        // The second launch on a device also runs the promotion client, which prints lines of
+        // its own.
+        ASSERT_EQ(l.run(args).status, 0);
+        auto r = l.run(args);
+        ASSERT_EQ(r.status, 0) << r.output;
+        std::string log = l.log();
+        for (const std::string& line :
+             {std::string("info: ") + ISORUN_SOURCE_DIR + "/res/Ball.json loaded.\n",
+              std::string("send GetAppList\n")}) {
+            EXPECT_NE(log.find(line), std::string::npos) << log;
+            EXPECT_EQ(r.output.find(line) != std::string::npos, verbose) << r.output;
+        }
+        if (!verbose) {
+            EXPECT_EQ(r.output, soundLine);
+        }
+        EXPECT_EQ(log.rfind(soundLine, 0), 0u) << log;
     }
 }
 

@@ -46,6 +46,10 @@ GameWorld::GameWorld(engine::Platform platform, int screenW, int screenH, std::s
     audio->setFrameSource([this] { return director.frameCount(); });
     host.setPackageName(engine::Settings::defaults().packageName);
     urls.setFrameSource([this] { return director.frameCount(); });
+    // The tests read back what the launch recorded.
+    for (auto* recorder :
+         {&host.recorder(), &audio->recorder(), &urls.recorder(), &http.recorder()})
+        recorder->setKeeping(true);
     // Requests answer within the frame they are polled in, so tests step frames without racing
     // the local servers they talk to.
     director.addEventSource([this] { http.pollUntilIdle(std::chrono::seconds(5)); });
