@@ -16,7 +16,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/scenes/HTTP.h"
+#include "app/promo/HTTP.h"
 #include "app/scenes/MainScene.h"
 #include "engine/base/Log.h"
 #include "engine/scene/LayerColor.h"

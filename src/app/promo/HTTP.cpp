@@ -1,11 +1,11 @@
-#include "app/scenes/HTTP.h"
+#include "app/promo/HTTP.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "app/MyApp.h"
-#include "app/scenes/DeviceInfo.h"
+#include "app/promo/DeviceInfo.h"
 #include "app/scenes/GameScene.h"
 #include "engine/action/CallFunc.h"
 #include "engine/action/DelayTime.h"

@@ -1,4 +1,4 @@
-#include "app/scenes/DeviceInfo.h"
+#include "app/promo/DeviceInfo.h"
 
 #include "app/MyApp.h"
 
