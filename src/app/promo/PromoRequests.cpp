@@ -47,11 +47,11 @@ void PromoRequests::send(const std::string& mode, const std::string& url, const 
         request.fields = std::move(form);
         request.maxBytes = settings.promotionListMaxBytes;
     } else {
-        // The query ends with "&". Values are percent-encoded, so that a value cannot change
-        // what the address asks for; the server reads the same text.
-        request.url = url + "?";
-        for (auto& [name, value] : form)
-            request.url += name + "=" + HttpClient::escape(value) + "&";
+        // The query ends with "&". It is encoded as the client encodes a form, so that a value
+        // cannot change what the address asks for; the server reads the same text.
+        std::string query = HttpClient::encodeForm(form);
+        if (!query.empty()) query += '&';
+        request.url = url + "?" + query;
         request.maxBytes = settings.promotionImageMaxBytes;
     }
     request.callback = [callback, post = mode == "POST"](const HttpClient::Event& e) {
