@@ -96,6 +96,10 @@ std::string HttpClient::escape(std::string_view text) {
     return escaped(nullptr, text);
 }
 
+std::string HttpClient::encodeForm(const Fields& fields) {
+    return encodeFields(nullptr, fields);
+}
+
 HttpClient::HttpClient() {
     initCurlOnce();
     multi_ = curl_multi_init();

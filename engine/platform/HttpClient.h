@@ -109,6 +109,8 @@ class HttpClient {
 
     // Percent-encodes text for a query or form value (curl_easy_escape).
     static std::string escape(std::string_view text);
+    // name=value pairs, both percent-encoded, joined by "&": a form body or a query as sent.
+    static std::string encodeForm(const Fields& fields);
 
     // Whether the URL is http(s) to 127.0.0.1, localhost or ::1; otherwise *why says why.
     static bool isLocalUrl(const std::string& url, std::string* why = nullptr, int* code = nullptr);

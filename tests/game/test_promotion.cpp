@@ -16,7 +16,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/scenes/HTTP.h"
+#include "app/promo/HTTP.h"
 #include "app/scenes/MainScene.h"
 #include "engine/base/Log.h"
 #include "engine/scene/LayerColor.h"
@@ -485,6 +485,29 @@ TEST(PromotionDownload, ThreeRefusalsThenTheImageMakeFourRequestsAndOneWrite) {
         const std::string url = line["url"];
         EXPECT_EQ(url.rfind(server.url("/promo/pic.png?"), 0), 0u) << url;
         EXPECT_EQ(url.back(), '&') << url;
+    }
+}
+
+TEST(PromotionDownload, TheQueryHoldsEveryFieldEncodedAndEndsWithAnAmpersand) {
+    struct Case {
+        std::string filename;
+        std::string encoded;
+    };
+    for (const Case& c :
+         {Case{"pic_en.png", "pic_en.png"}, Case{"a b&sig=x?.png", "a%20b%26sig%3Dx%3F.png"}}) {
+        SCOPED_TRACE(c.filename);
+        StubServer server([](const Seen&, int) { return always(200, std::string(2000, 'i')); });
+        Promo p;
+        HTTP client;
+        int called = 0;
+        client.getFile(server.url("/promo/pic.png"), c.filename, [&] { ++called; });
+        ASSERT_TRUE(p.pumpUntil([&] { return called > 0; }));
+        ASSERT_EQ(p.sent().size(), 1u);
+        EXPECT_EQ(p.sent()[0]["url"], server.url("/promo/pic.png?filename=") + c.encoded +
+                                          "&phonemodel=&reqestId=1000&sig=" + kSigDownload + "&");
+        ASSERT_EQ(server.count(), 1);
+        EXPECT_EQ(server.seen()[0].params.at("filename"), c.filename);
+        EXPECT_EQ(server.seen()[0].params.at("sig"), kSigDownload);
     }
 }
 

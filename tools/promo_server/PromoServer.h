@@ -47,6 +47,9 @@ std::optional<PromoOptions> parseOptions(const std::vector<std::string>& args, s
 // GET under /corvane/promo/, and a placeholder store page under /store/.
 class PromoServer {
   public:
+    // The protocol's numbers (and, in the source, its paths and field names) are written out
+    // here apart from the game's client on purpose: this is a second implementation to test the
+    // client against, so the two share nothing.
     static constexpr int retOk = 0;
     static constexpr int retBadData = 10002;
     static constexpr int retBadSignature = 10011;

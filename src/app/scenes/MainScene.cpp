@@ -5,7 +5,7 @@
 
 #include "app/MyApp.h"
 #include "app/data/DataMgr.h"
-#include "app/scenes/HTTP.h"
+#include "app/promo/HTTP.h"
 #include "app/scenes/ScreenLayout.h"
 #include "app/scenes/TitleLayer.h"
 #include "engine/action/TintTo.h"

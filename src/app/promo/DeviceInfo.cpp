@@ -1,6 +1,7 @@
-#include "app/scenes/DeviceInfo.h"
+#include "app/promo/DeviceInfo.h"
 
 #include "app/MyApp.h"
+#include "app/NativeCalls.h"
 
 std::string DeviceInfo::platformName() {
     const engine::Device& d = app->context().device;
@@ -18,7 +19,8 @@ std::string DeviceInfo::getDeviceId() {
 
 std::optional<std::string> DeviceInfo::getPackageName() {
     if (platformName() != "ios") return app->context().settings.packageName;
-    auto [taken, answer] = app->context().host.callClassMethod("AppController", "getPackageName");
+    auto [taken, answer] =
+        app->context().host.callClassMethod(NativeCalls::IOS_CLASS, "getPackageName");
     if (!taken || !answer.is_string()) return std::nullopt;
     return answer.get<std::string>();
 }
