@@ -12,15 +12,19 @@ void NativeCalls::ios(const std::string& method, const nlohmann::json& args) {
     if (isIOS()) host_.callClassMethod(IOS_CLASS, method, args);
 }
 
+void NativeCalls::androidOrIos(const std::string& androidMethod, const std::string& iosMethod) {
+    if (isAndroid())
+        android(androidMethod);
+    else
+        ios(iosMethod);
+}
+
 void NativeCalls::cacheInterstitial() {
     ios("cacheInterstitial");
 }
 
 void NativeCalls::showInterstitial() {
-    if (isAndroid())
-        android("showInterstritial");
-    else
-        ios("showInterstitial");
+    androidOrIos("showInterstritial", "showInterstitial");
 }
 
 void NativeCalls::shareScore(int score) {
@@ -48,15 +52,9 @@ void NativeCalls::submitLeaderboard(const std::string& board, int score) {
 }
 
 void NativeCalls::hideAds() {
-    if (isAndroid())
-        android("hideAds");
-    else
-        ios("hideAds");
+    androidOrIos("hideAds", "hideAds");
 }
 
 void NativeCalls::showAds() {
-    if (isAndroid())
-        android("showAds");
-    else
-        ios("showAds");
+    androidOrIos("showAds", "showAds");
 }

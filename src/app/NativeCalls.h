@@ -41,6 +41,8 @@ class NativeCalls {
     void android(const std::string& method);
     void android(const std::string& method, int value);
     void ios(const std::string& method, const nlohmann::json& args = nlohmann::json::object());
+    // The Android method on Android; the iOS one elsewhere (it does nothing off iOS).
+    void androidOrIos(const std::string& androidMethod, const std::string& iosMethod);
 
     engine::NativeHost& host_;
     const engine::Device& device_;
