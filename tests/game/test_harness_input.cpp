@@ -1,8 +1,8 @@
 // The harness's command line and script format, read in-process.
 #include <gtest/gtest.h>
 
-#include "Options.h"
-#include "Script.h"
+#include "harness/Options.h"
+#include "harness/Script.h"
 
 namespace {
 

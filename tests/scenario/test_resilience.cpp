@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "Harness.h"
 #include "engine/base/Log.h"
+#include "harness/Harness.h"
 #include "support/GameFixture.h"
 #include "support/RunProgram.h"
 

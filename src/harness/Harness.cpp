@@ -1,4 +1,4 @@
-#include "Harness.h"
+#include "harness/Harness.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,10 +15,6 @@
 #include <optional>
 #include <thread>
 
-#include "Autoplay.h"
-#include "ErrorHook.h"
-#include "Options.h"
-#include "Script.h"
 #include "app/MyApp.h"
 #include "app/config.h"
 #include "app/nodes/Stone.h"
@@ -39,6 +35,10 @@
 #include "engine/render/Display.h"
 #include "engine/scene/NodeSnapshot.h"
 #include "engine/scene/Scene.h"
+#include "harness/Autoplay.h"
+#include "harness/ErrorHook.h"
+#include "harness/Options.h"
+#include "harness/Script.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

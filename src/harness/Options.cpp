@@ -1,4 +1,4 @@
-#include "Options.h"
+#include "harness/Options.h"
 
 #include <charconv>
 #include <cmath>
