@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 const char* const USAGE =
     "usage: isorun [options]\n"
@@ -107,4 +108,8 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
         }
     }
     return o;
+}
+
+std::string Options::recordPath(const std::string& name) const {
+    return (std::filesystem::path(*recordDir) / name).string();
 }
