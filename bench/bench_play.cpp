@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include "Autoplay.h"
 #include "EngineAgainstPlain.h"
 #include "app/MyApp.h"
 #include "app/config.h"
@@ -30,6 +29,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
+#include "harness/Autoplay.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "ErrorHook.h"
 #include "engine/base/Error.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Guard.h"
+#include "harness/ErrorHook.h"
 
 // Outside any unnamed namespace and kept out of line, so that each keeps a frame of its own and a
 // name the program exports. The work after each call keeps it from becoming a jump.

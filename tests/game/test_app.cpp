@@ -1,7 +1,6 @@
 // Start-up: design sizes, the first scene, the app object's state, registry and scene switch.
 #include <gtest/gtest.h>
 
-#include "ErrorHook.h"
 #include "app/MyApp.h"
 #include "app/config.h"
 #include "engine/base/Error.h"
@@ -9,6 +8,7 @@
 #include "engine/core/Guard.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "harness/ErrorHook.h"
 #include "support/GameFixture.h"
 
 using engine::Platform;

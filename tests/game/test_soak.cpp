@@ -1,8 +1,8 @@
 // Long runs under the autoplay driver: the run survives, and what lives stays bounded.
 #include <gtest/gtest.h>
 
-#include "Autoplay.h"
 #include "app/scenes/MainScene.h"
+#include "harness/Autoplay.h"
 #include "support/GameFixture.h"
 
 namespace {

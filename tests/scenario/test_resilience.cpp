@@ -4,10 +4,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "Harness.h"
 #include "engine/base/Log.h"
-#include "support/GameFixture.h"
-#include "support/RunProgram.h"
+#include "harness/Harness.h"
+#include "support/HarnessRun.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -24,24 +23,23 @@ struct InFolder {
 }  // namespace
 
 TEST(Resilience, ABrokenBallTableLeavesTheGameRunningWithAWhiteBall) {
-    TempDir dir;
+    HarnessRun launch;
+    const TempDir& dir = launch.dir;
     fs::copy(fs::path(ISORUN_SOURCE_DIR) / "res", dir.path() / "res", fs::copy_options::recursive);
     json table = json::parse(readWholeFile(dir.file("res/Ball.json")));
     table[0]["R"] = "255";
     table[0]["G"] = nullptr;
     table[1] = "not a record";
     writeWholeFile(dir.file("res/Ball.json"), table.dump());
-    writeWholeFile(dir.file("script.jsonl"), "{\"frame\": 2, \"snapshot\": \"up\"}\n");
 
     ProgramRun r;
     {
         InFolder here(dir.path());
-        r = runIsorun({"--headless", "--frames", "3", "--record", dir.file("record"), "--data-dir",
-                       dir.file("data"), "--script", dir.file("script.jsonl")});
+        r = launch.run({"--frames", "3"}, "{\"frame\": 2, \"snapshot\": \"up\"}\n");
     }
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("GAME ERROR"), std::string::npos) << r.output;
-    json up = json::parse(readWholeFile(dir.file("record/up.json")));
+    json up = launch.snapshot("up");
     EXPECT_EQ(up["scene"]["class"], "MainScene");
     EXPECT_EQ(up["scene"]["state"]["ballColor"], json({255, 255, 255}));
 }

@@ -4,8 +4,7 @@
 
 #include <filesystem>
 
-#include "support/GameFixture.h"
-#include "support/RunProgram.h"
+#include "support/HarnessRun.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -24,31 +23,16 @@ void collectClass(const json& node, const std::string& cls, std::vector<const js
     for (const auto& c : node["children"]) collectClass(c, cls, out);
 }
 
-struct HarnessRun {
-    TempDir dir;
-    ProgramRun result;
-    HarnessRun(std::vector<std::string> args, const std::string& script) {
-        writeWholeFile(dir.file("script.jsonl"), script);
-        std::vector<std::string> all = {
-            "--headless",     "--record", dir.file("record"),       "--data-dir",
-            dir.file("data"), "--script", dir.file("script.jsonl"), "--clock",
-            "1767225600"};
-        all.insert(all.end(), args.begin(), args.end());
-        result = runIsorun(all);
-    }
-    json snapshot(const std::string& name) const {
-        return json::parse(readWholeFile(dir.file("record") + "/" + name + ".json"));
-    }
-    json state(const std::string& name) const {
-        return (*findClass(snapshot(name)["scene"], "MainScene"))["state"];
-    }
-};
+// The play scene's own state in a snapshot.
+json playState(const HarnessRun& r, const std::string& name) {
+    return (*findClass(r.snapshot(name)["scene"], "MainScene"))["state"];
+}
 
 }  // namespace
 
 TEST(PlayRun, AFreshSceneWaitsOnItsPath) {
     for (std::string lang : {"en", "zh"}) {
-        HarnessRun r({"--frames", "3", "--lang", lang},
+        HarnessRun r({"--clock", kFixedClock, "--frames", "3", "--lang", lang},
                      "{\"frame\": 2, \"snapshot\": \"fresh\"}\n{\"frame\": 2, \"screenshot\": "
                      "\"fresh.png\"}\n");
         ASSERT_EQ(r.result.status, 0) << r.result.output;
@@ -79,9 +63,9 @@ TEST(PlayRun, AFreshSceneWaitsOnItsPath) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), "0"), texts.end());
         EXPECT_NE(std::find(texts.begin(), texts.end(), lang == "zh" ? "点击开始" : "TAP TO START"),
                   texts.end());
-        EXPECT_EQ(r.state("fresh")["arr_coin"], 0);
+        EXPECT_EQ(playState(r, "fresh")["arr_coin"], 0);
         // The first play scene of a launch is built under the title overlay.
-        EXPECT_EQ(r.state("fresh")["firstKick"], 2);
+        EXPECT_EQ(playState(r, "fresh")["firstKick"], 2);
         EXPECT_NE(findClass(*scene, "TitleLayer"), nullptr);
 
         SDL_Surface* shot = IMG_Load((r.dir.file("record") + "/fresh.png").c_str());
@@ -95,17 +79,18 @@ TEST(PlayRun, AFreshSceneWaitsOnItsPath) {
 TEST(PlayRun, AutoplayRunEndsWithBestScoreAndShareScreenOnIOSOnly) {
     for (std::string device : {"iphone", "android"}) {
         SCOPED_TRACE(device);
-        HarnessRun r({"--device", device, "--autoplay", "8", "--frames", "900"},
-                     "{\"frame\": 300, \"snapshot\": \"running\"}\n{\"frame\": 899, \"snapshot\": "
-                     "\"end\"}\n");
+        HarnessRun r(
+            {"--clock", kFixedClock, "--device", device, "--autoplay", "8", "--frames", "900"},
+            "{\"frame\": 300, \"snapshot\": \"running\"}\n{\"frame\": 899, \"snapshot\": "
+            "\"end\"}\n");
         ASSERT_EQ(r.result.status, 0) << r.result.output;
-        json running = r.state("running");
+        json running = playState(r, "running");
         EXPECT_FALSE(running["isOver"]);
         EXPECT_GT(running["score"], 0);
         EXPECT_EQ(running["firstKick"], -1);
 
         json end = r.snapshot("end");
-        json state = r.state("end");
+        json state = playState(r, "end");
         EXPECT_TRUE(state["isOver"]);
         EXPECT_FALSE(state["_Update"]);
         EXPECT_EQ(state["colorMode"], 10);

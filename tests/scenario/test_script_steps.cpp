@@ -3,26 +3,11 @@
 
 #include <cmath>
 
-#include "support/GameFixture.h"
-#include "support/RunProgram.h"
+#include "support/HarnessRun.h"
 
 using nlohmann::json;
 
 namespace {
-
-struct ScriptedRun {
-    TempDir dir;
-    ProgramRun result;
-    ScriptedRun(long frames, const std::string& script) {
-        writeWholeFile(dir.file("script.jsonl"), script);
-        result = runIsorun({"--headless", "--frames", std::to_string(frames), "--record",
-                            dir.file("record"), "--data-dir", dir.file("data"), "--script",
-                            dir.file("script.jsonl")});
-    }
-    json snapshot(const std::string& name) const {
-        return json::parse(readWholeFile(dir.file("record") + "/" + name + ".json"));
-    }
-};
 
 const json* childNamed(const json& node, const std::string& name) {
     for (const auto& c : node["children"])
@@ -35,13 +20,13 @@ const json* childNamed(const json& node, const std::string& name) {
 TEST(ScriptSteps, EnterSwitchesSceneByNameAtTheNextFrame) {
     for (std::string scene : {"TitleScene", "GameOverScene", "MainScene"}) {
         SCOPED_TRACE(scene);
-        ScriptedRun r(8,
-                      "{\"frame\": 5, \"snapshot\": \"before\"}\n"
-                      "{\"frame\": 5, \"enter\": \"" +
-                          scene +
-                          "\"}\n"
-                          "{\"frame\": 5, \"snapshot\": \"asked\"}\n"
-                          "{\"frame\": 6, \"snapshot\": \"entered\"}\n");
+        HarnessRun r({"--frames", "8"},
+                     "{\"frame\": 5, \"snapshot\": \"before\"}\n"
+                     "{\"frame\": 5, \"enter\": \"" +
+                         scene +
+                         "\"}\n"
+                         "{\"frame\": 5, \"snapshot\": \"asked\"}\n"
+                         "{\"frame\": 6, \"snapshot\": \"entered\"}\n");
         ASSERT_EQ(r.result.status, 0) << r.result.output;
         EXPECT_EQ(r.snapshot("before")["pending"], false);
         json asked = r.snapshot("asked");
@@ -54,16 +39,16 @@ TEST(ScriptSteps, EnterSwitchesSceneByNameAtTheNextFrame) {
 }
 
 TEST(ScriptSteps, FallingSpritesAreSteppedEachFrameAboveEverything) {
-    ScriptedRun r(70,
-                  "{\"frame\": 3, \"falling\": \"Stone\", \"name\": \"rock\", \"x\": 100, "
-                  "\"y\": 900, \"ax\": 60, \"ay\": -600}\n"
-                  "{\"frame\": 3, \"falling\": \"Stone\", \"name\": \"still\", \"x\": 5, "
-                  "\"y\": 6}\n"
-                  "{\"frame\": 3, \"falling\": \"Tailing\", \"name\": \"trail\", \"x\": 320, "
-                  "\"y\": 500}\n"
-                  "{\"frame\": 3, \"snapshot\": \"added\"}\n"
-                  "{\"frame\": 4, \"snapshot\": \"one\"}\n"
-                  "{\"frame\": 63, \"snapshot\": \"sixty\"}\n");
+    HarnessRun r({"--frames", "70"},
+                 "{\"frame\": 3, \"falling\": \"Stone\", \"name\": \"rock\", \"x\": 100, "
+                 "\"y\": 900, \"ax\": 60, \"ay\": -600}\n"
+                 "{\"frame\": 3, \"falling\": \"Stone\", \"name\": \"still\", \"x\": 5, "
+                 "\"y\": 6}\n"
+                 "{\"frame\": 3, \"falling\": \"Tailing\", \"name\": \"trail\", \"x\": 320, "
+                 "\"y\": 500}\n"
+                 "{\"frame\": 3, \"snapshot\": \"added\"}\n"
+                 "{\"frame\": 4, \"snapshot\": \"one\"}\n"
+                 "{\"frame\": 63, \"snapshot\": \"sixty\"}\n");
     ASSERT_EQ(r.result.status, 0) << r.result.output;
 
     json added = r.snapshot("added")["scene"];

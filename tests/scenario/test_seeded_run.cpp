@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "support/GameFixture.h"
-#include "support/RunProgram.h"
+#include "support/HarnessRun.h"
 
 using nlohmann::json;
 
@@ -47,33 +46,11 @@ void collectTiles(const json& node, json& out) {
     for (const auto& c : node["children"]) collectTiles(c, out);
 }
 
-struct SeededRun {
-    TempDir dir;
-    ProgramRun result;
-    SeededRun(std::vector<std::string> args, const std::string& script) {
-        writeWholeFile(dir.file("script.jsonl"), script);
-        std::vector<std::string> all = {
-            "--headless",     "--record", dir.file("record"),       "--data-dir",
-            dir.file("data"), "--script", dir.file("script.jsonl"), "--clock",
-            "1767225600"};
-        all.insert(all.end(), args.begin(), args.end());
-        result = runIsorun(all);
-    }
-    json snapshot(const std::string& name) const {
-        return json::parse(readWholeFile(dir.file("record") + "/" + name + ".json"));
-    }
-    json records(const std::string& file) const {
-        json lines = json::array();
-        for (auto& l : readJsonLines(dir.file("record") + "/" + file)) lines.push_back(l);
-        return lines;
-    }
-};
-
 }  // namespace
 
 TEST(SeededRun, TheClockLaysThePinnedPath) {
-    SeededRun r({"--frames", "3", "--device", "iphone"},
-                "{\"frame\": 2, \"snapshot\": \"path\"}\n");
+    HarnessRun r({"--clock", kFixedClock, "--frames", "3", "--device", "iphone"},
+                 "{\"frame\": 2, \"snapshot\": \"path\"}\n");
     ASSERT_EQ(r.result.status, 0) << r.result.output;
     json tiles = json::array();
     collectTiles(r.snapshot("path")["scene"], tiles);
@@ -90,10 +67,11 @@ TEST(SeededRun, TwentySecondsOfAutoplayInEachModeRecordThePinnedRun) {
     } cases[] = {{"1", 470, "ccbabeb7df2afa50"}, {"2", 340, "ac2d92b37bd9ebb5"}};
     for (const auto& c : cases) {
         const std::string y = std::to_string(c.buttonY);
-        SeededRun r({"--frames", "2400", "--device", "iphone", "--autoplay", "20"},
-                    "{\"frame\": 20, \"touch\": \"down\", \"x\": 320, \"y\": " + y +
-                        "}\n{\"frame\": 21, \"touch\": \"up\", \"x\": 320, \"y\": " + y +
-                        "}\n{\"frame\": 2400, \"snapshot\": \"end\"}\n");
+        HarnessRun r(
+            {"--clock", kFixedClock, "--frames", "2400", "--device", "iphone", "--autoplay", "20"},
+            "{\"frame\": 20, \"touch\": \"down\", \"x\": 320, \"y\": " + y +
+                "}\n{\"frame\": 21, \"touch\": \"up\", \"x\": 320, \"y\": " + y +
+                "}\n{\"frame\": 2400, \"snapshot\": \"end\"}\n");
         ASSERT_EQ(r.result.status, 0) << r.result.output;
         json end = r.snapshot("end");
         ASSERT_EQ(end["app"]["_gameMode"], std::stoi(c.mode));

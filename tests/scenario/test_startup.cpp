@@ -3,38 +3,13 @@
 
 #include <filesystem>
 
-#include "support/GameFixture.h"
-#include "support/RunProgram.h"
+#include "support/HarnessRun.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-namespace {
-
-struct Launch {
-    TempDir dir;
-    std::string record() const { return dir.file("record"); }
-    std::string data() const { return dir.file("data"); }
-
-    ProgramRun run(std::vector<std::string> args, const std::string& script = "") {
-        std::vector<std::string> all = {"--headless", "--record", record(), "--data-dir", data()};
-        if (!script.empty()) {
-            writeWholeFile(dir.file("script.jsonl"), script);
-            all.insert(all.end(), {"--script", dir.file("script.jsonl")});
-        }
-        all.insert(all.end(), args.begin(), args.end());
-        return runIsorun(all);
-    }
-    json snapshot(const std::string& name) const {
-        return json::parse(readWholeFile(record() + "/" + name + ".json"));
-    }
-    std::string log() const { return readWholeFile(record() + "/log.txt"); }
-};
-
-}  // namespace
-
 TEST(Startup, AndroidShowsTheLaunchImageThenAsksForThePlayScene) {
-    Launch l;
+    HarnessRun l;
     auto r = l.run(
         {"--frames", "45", "--device", "android"},
         "{\"frame\": 10, \"snapshot\": \"logo\"}\n{\"frame\": 40, \"snapshot\": \"later\"}\n");
@@ -56,7 +31,7 @@ TEST(Startup, AndroidShowsTheLaunchImageThenAsksForThePlayScene) {
 
 TEST(Startup, InterstitialPreloadOnlyOnIPhoneAndIPad) {
     for (std::string device : {"iphone", "ipad", "android", "linux"}) {
-        Launch l;
+        HarnessRun l;
         auto r = l.run({"--frames", "3", "--device", device});
         ASSERT_EQ(r.status, 0) << r.output;
         auto calls = readJsonLines(l.record() + "/host.jsonl");
@@ -89,7 +64,7 @@ TEST(Startup, SnapshotsGiveTheDesignSize) {
         {{"--device", "linux"}, {640, 1136}, {640, 1136}},
     };
     for (const auto& c : cases) {
-        Launch l;
+        HarnessRun l;
         auto args = c.args;
         args.insert(args.end(), {"--frames", "2"});
         auto r = l.run(args, "{\"frame\": 1, \"snapshot\": \"s\"}\n");
@@ -148,7 +123,7 @@ TEST(Startup, BadInputEndsWithAMessageAndStatusTwo) {
          "script line 1: \"falling\" must be \"Stone\" or \"Tailing\""},
     };
     for (const auto& c : cases) {
-        Launch l;
+        HarnessRun l;
         auto args = c.args;
         for (auto& a : args)
             if (a == "{dir}") a = l.dir.path().string();
@@ -164,7 +139,7 @@ TEST(Startup, APlainLaunchPrintsOnlyTheSoundLineAndLogsTheRest) {
         "warning: audio: no sound device in a headless run; sound effects are only recorded\n";
     for (bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "verbose" : "quiet");
-        Launch l;
+        HarnessRun l;
         std::vector<std::string> args = {"--frames", "120"};
         if (verbose) args.push_back("--verbose");
         // The second launch on a device also runs the promotion client, which prints lines of
@@ -202,7 +177,7 @@ TEST(Startup, WithoutADisplayTheWindowedGameNamesHeadless) {
 }
 
 TEST(Startup, ADamagedPreferenceStoreIsKeptAsideAndTheGameRuns) {
-    Launch l;
+    HarnessRun l;
     fs::create_directories(l.data());
     writeWholeFile(l.data() + "/preferences.json", "{\"coinCount\": 12,");
     auto r = l.run({"--frames", "5"}, "{\"frame\": 4, \"snapshot\": \"s\"}\n");

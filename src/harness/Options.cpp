@@ -1,7 +1,8 @@
-#include "Options.h"
+#include "harness/Options.h"
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 const char* const USAGE =
     "usage: isorun [options]\n"
@@ -21,12 +22,20 @@ const char* const USAGE =
 
 namespace {
 
+// The whole text as a number, or nothing.
 template <class T>
 std::optional<T> number(const std::string& text) {
     T value{};
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+// A finite number of 0 or more, as the options that take seconds need.
+std::optional<double> seconds(const std::string& text) {
+    auto n = number<double>(text);
+    if (!n || !std::isfinite(*n) || *n < 0) return std::nullopt;
+    return n;
 }
 
 std::optional<engine::Size> screenSize(const std::string& text) {
@@ -91,20 +100,22 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
         } else if (a == "--clock") {
             auto v = value();
             if (!v) return missing();
-            auto n = number<double>(*v);
-            if (!n || !std::isfinite(*n) || *n < 0)
+            o.clock = seconds(*v);
+            if (!o.clock)
                 return "--clock needs Unix seconds (a number of 0 or more), not \"" + *v + "\"";
-            o.clock = *n;
         } else if (a == "--autoplay") {
             auto v = value();
             if (!v) return missing();
-            auto n = number<double>(*v);
-            if (!n || !std::isfinite(*n) || *n < 0)
+            o.autoplay = seconds(*v);
+            if (!o.autoplay)
                 return "--autoplay needs seconds (a number of 0 or more), not \"" + *v + "\"";
-            o.autoplay = *n;
         } else {
             return "unknown option \"" + a + "\"";
         }
     }
     return o;
+}
+
+std::string Options::recordPath(const std::string& name) const {
+    return (std::filesystem::path(*recordDir) / name).string();
 }

@@ -22,6 +22,9 @@ struct Options {
     std::optional<double> autoplay;
     bool verbose = false;
     bool help = false;
+
+    // A file in the record folder.
+    std::string recordPath(const std::string& name) const;
 };
 
 // Options, or a message saying what is wrong with them.

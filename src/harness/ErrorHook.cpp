@@ -1,4 +1,4 @@
-#include "ErrorHook.h"
+#include "harness/ErrorHook.h"
 
 #include "engine/base/Error.h"
 #include "engine/base/Log.h"

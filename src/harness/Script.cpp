@@ -1,4 +1,4 @@
-#include "Script.h"
+#include "harness/Script.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "Autoplay.h"
+#include "harness/Autoplay.h"
 
 #include <cmath>
 
