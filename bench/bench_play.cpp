@@ -183,7 +183,8 @@ struct DrawnPlay {
     DrawnPlay() {
         // The colour changes come off: the benchmarks below start them where they want them.
         if (launch.scene->_color) launch.scene->unschedule(*launch.scene->_color);
-        launch.director.setDrawer([this](engine::Scene& s) { display->render(s); });
+        launch.director.setDrawer(
+            [this](engine::Scene& s) { display->render(s.shared_from_this()); });
         launch.frame();
         plain = std::make_unique<PlainSdl>(*launch.scene, display->designToPixels(), 640, 1136);
     }
@@ -232,7 +233,7 @@ void BM_PlayMemoryTenMinutes(benchmark::State& state) {
     for (auto _ : state) {
         Launch launch;
         auto display = engine::Display::createHeadless({640, 1136}, 640, 1136);
-        launch.director.setDrawer([&](engine::Scene& s) { display->render(s); });
+        launch.director.setDrawer([&](engine::Scene& s) { display->render(s.shared_from_this()); });
         auto& renderer = static_cast<engine::SdlRenderer&>(display->renderer());
         std::vector<long> minutes;
         std::size_t largestCache = 0;

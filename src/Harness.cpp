@@ -279,7 +279,7 @@ struct Program {
         // Headless frames are drawn only when a screenshot will look at them: the picture is
         // the same, and a long check runs many times faster.
         director->setDrawer([this](engine::Scene& scene) {
-            if (!options.headless || screenshotDue()) display->render(scene);
+            if (!options.headless || screenshotDue()) display->render(scene.shared_from_this());
         });
 
         context =
@@ -308,7 +308,9 @@ struct Program {
             if (autoplay) autoplay->beforeFrame(*director);
             double dt = kHeadlessFrame;
             if (!options.headless) {
-                if (!display->pollEvents(*director)) break;
+                engine::DisplayEvents events = display->pollEvents();
+                for (const auto& t : events.touches) director->queueTouch(t.phase, t.location);
+                if (!events.open) break;
                 // The run loop moves a fixed step a frame, so frames must not come faster than
                 // 60 a second where the display does not hold them to its refresh.
                 std::this_thread::sleep_until(last + std::chrono::microseconds(16667));

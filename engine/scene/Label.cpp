@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
 #include "engine/render/BitmapFont.h"
 #include "engine/render/SystemFonts.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/NodeServices.h"
 
 namespace engine {
 
@@ -37,6 +37,11 @@ std::uint32_t nextCodePoint(const std::string& s, std::size_t& i) {
     return cp;
 }
 
+// Fonts and their page images are found through the current stage's resources.
+std::string findResource(std::string_view name) {
+    return NodeServices::findResource(name);
+}
+
 }  // namespace
 
 Label::Label() {
@@ -46,12 +51,11 @@ Label::Label() {
 std::shared_ptr<Label> Label::createWithBMFont(const std::string& fntFile,
                                                const std::string& text) {
     auto label = std::make_shared<Label>();
-    std::string path;
-    if (Director* d = Director::current()) path = d->fullPathFor(fntFile);
+    std::string path = findResource(fntFile);
     if (path.empty())
         Log::error("bitmap font \"" + fntFile + "\" not found in the resource search paths");
     else
-        label->bitmapFont_ = BitmapFont::load(path);
+        label->bitmapFont_ = BitmapFont::load(path, findResource);
     label->fontName_ = fntFile;
     label->text_ = text;
     label->layout();
@@ -130,7 +134,8 @@ void Label::layoutSystem() {
         setContentSize({0, 0});
         return;
     }
-    TTF_Font* font = SystemFonts::font(fontName_, fontSize_, SystemFonts::hasCjk(text_));
+    TTF_Font* font =
+        SystemFonts::font(fontName_, fontSize_, SystemFonts::hasCjk(text_), findResource);
     if (!font) {
         setContentSize({0, 0});
         return;

@@ -9,9 +9,9 @@
 #include <pugixml.hpp>
 
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/NodeServices.h"
 
 namespace engine {
 
@@ -151,8 +151,7 @@ ParticleSystem::ParticleSystem() {
 }
 
 std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
-    std::string path;
-    if (Director* d = Director::current()) path = d->fullPathFor(plistFile);
+    std::string path = NodeServices::findResource(plistFile);
     if (path.empty()) {
         Log::error("particle file \"" + plistFile + "\" not found in the resource search paths");
         return std::make_shared<ParticleSystem>();
@@ -164,8 +163,7 @@ std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistF
 
     std::shared_ptr<Texture> texture;
     if (!config.textureFile.empty()) {
-        std::string found;
-        if (Director* d = Director::current()) found = d->fullPathFor(config.textureFile);
+        std::string found = NodeServices::findResource(config.textureFile);
         if (found.empty()) {
             auto beside = std::filesystem::path(path).parent_path() / config.textureFile;
             std::error_code ec;
@@ -192,9 +190,8 @@ std::shared_ptr<ParticleSystem> ParticleSystem::createWithConfig(const Config& c
 
 void ParticleSystem::onEnter() {
     Node::onEnter();
-    Director* d = Director::current();
-    if (d && !d->scheduler().isScheduled(timer_))
-        timer_ = schedule([this](float dt) { update(dt); }, 0);
+    NodeServices* s = NodeServices::current();
+    if (s && !s->isTimerScheduled(timer_)) timer_ = schedule([this](float dt) { update(dt); }, 0);
 }
 
 void ParticleSystem::stopSystem() {

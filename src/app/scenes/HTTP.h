@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/TimerHandle.h"
 #include "engine/platform/HttpClient.h"
+#include "engine/scene/TimerHandle.h"
 
 namespace engine {
 class LayerColor;
