@@ -1,14 +1,11 @@
 #include "engine/scene/Label.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Log.h"
 #include "engine/render/BitmapFont.h"
-#include "engine/render/SystemFonts.h"
+#include "engine/render/TextRasterizer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/NodeServices.h"
 
@@ -134,23 +131,11 @@ void Label::layoutSystem() {
         setContentSize({0, 0});
         return;
     }
-    TTF_Font* font =
-        SystemFonts::font(fontName_, fontSize_, SystemFonts::hasCjk(text_), findResource);
-    if (!font) {
+    rendered_ = TextRasterizer::rasterize(text_, fontName_, fontSize_, findResource);
+    if (!rendered_) {
         setContentSize({0, 0});
         return;
     }
-    const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* s = text_.find('\n') != std::string::npos
-                         ? TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(), white, 0)
-                         : TTF_RenderUTF8_Blended(font, text_.c_str(), white);
-    if (!s) {
-        Log::error("cannot draw the text \"" + text_ + "\" in " + fontName_ + ": " +
-                   TTF_GetError());
-        setContentSize({0, 0});
-        return;
-    }
-    rendered_ = std::make_shared<Texture>(s, "text:" + fontName_);
     setContentSize(
         {static_cast<float>(rendered_->width()), static_cast<float>(rendered_->height())});
 }
