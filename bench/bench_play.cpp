@@ -15,6 +15,7 @@
 #include "Autoplay.h"
 #include "EngineAgainstPlain.h"
 #include "app/MyApp.h"
+#include "app/Settings.h"
 #include "app/config.h"
 #include "app/scenes/MainScene.h"
 #include "engine/base/Clock.h"
@@ -64,9 +65,10 @@ struct Launch {
         clock.set(1767225600);
         prefs = std::make_unique<engine::Preferences>(files.writablePath() + "preferences.json");
         audio = std::make_unique<engine::Audio>(files, false);
-        context = std::make_unique<AppContext>(AppContext{
-            director, files, *prefs, *audio, host, clock, random,
-            engine::Device::make(engine::Platform::IPhone), engine::Settings::defaults()});
+        context = std::make_unique<AppContext>(
+            AppContext{director, files, *prefs, *audio, host, clock, random,
+                       engine::Device::make(engine::Platform::IPhone),
+                       Settings::loadShipped(ISORUN_SOURCE_DIR).value()});
         theApp = std::make_unique<MyApp>(*context);
         theApp->_gameMode = mode;
         scene = std::make_shared<MainScene>();

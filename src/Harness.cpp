@@ -17,6 +17,7 @@
 #include "Options.h"
 #include "Script.h"
 #include "app/MyApp.h"
+#include "app/Settings.h"
 #include "app/config.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -28,7 +29,6 @@
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/NativeHost.h"
 #include "engine/platform/Preferences.h"
-#include "engine/platform/Settings.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/render/Display.h"
 #include "engine/scene/NodeSnapshot.h"
@@ -203,22 +203,15 @@ struct Program {
                                 ec.message());
             files.setWritablePath(*options.dataDir);
         } else {
-            files.setWritablePath(engine::Files::defaultWritablePath());
+            files.setWritablePath(engine::Files::defaultWritablePath(config::CONFIG_DATA_FOLDER));
         }
 
-        engine::Settings settings = engine::Settings::defaults();
         std::string error;
-        std::string shipped = (fs::path(files.resourceRoot()) / "res/settings.json").string();
-        if (fs::exists(shipped)) {
-            auto loaded = engine::Settings::loadFile(shipped, settings, &error);
-            if (!loaded) return badInput(error);
-            settings = *loaded;
-        }
-        if (options.settingsFile) {
-            auto loaded = engine::Settings::loadFile(*options.settingsFile, settings, &error);
-            if (!loaded) return badInput(error);
-            settings = *loaded;
-        }
+        std::optional<Settings> loaded = Settings::loadShipped(files.resourceRoot(), &error);
+        if (loaded && options.settingsFile)
+            loaded = Settings::loadFile(*options.settingsFile, *loaded, &error);
+        if (!loaded) return badInput(error);
+        const Settings& settings = *loaded;
 
         engine::Device device =
             engine::Device::make(options.device, options.screen, options.language);
