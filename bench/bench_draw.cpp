@@ -206,7 +206,7 @@ struct PlainSdl {
 
 void BM_EngineFrame(benchmark::State& state) {
     World world;
-    for (auto _ : state) world.display->render(*world.scene);
+    for (auto _ : state) world.display->render(world.scene);
     state.counters["particles"] = world.particles->particleCount();
     countTintCache(state, *world.display);
 }
@@ -224,7 +224,7 @@ void BM_EngineOverPlainSdl(benchmark::State& state) {
     World world;
     PlainSdl plain(world);
     timeEngineAgainstPlain(
-        state, [&] { world.display->render(*world.scene); }, [&] { plain.frame(); });
+        state, [&] { world.display->render(world.scene); }, [&] { plain.frame(); });
     countTintCache(state, *world.display);
 }
 BENCHMARK(BM_EngineOverPlainSdl)->UseManualTime()->Unit(benchmark::kMicrosecond);

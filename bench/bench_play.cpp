@@ -14,6 +14,7 @@
 
 #include "EngineAgainstPlain.h"
 #include "app/MyApp.h"
+#include "app/Settings.h"
 #include "app/config.h"
 #include "app/scenes/MainScene.h"
 #include "engine/base/Clock.h"
@@ -64,9 +65,10 @@ struct Launch {
         clock.set(1767225600);
         prefs = std::make_unique<engine::Preferences>(files.writablePath() + "preferences.json");
         audio = std::make_unique<engine::Audio>(files, false);
-        context = std::make_unique<AppContext>(AppContext{
-            director, files, *prefs, *audio, host, clock, random,
-            engine::Device::make(engine::Platform::IPhone), engine::Settings::defaults()});
+        context = std::make_unique<AppContext>(
+            AppContext{director, files, *prefs, *audio, host, clock, random,
+                       engine::Device::make(engine::Platform::IPhone),
+                       Settings::loadShipped(ISORUN_SOURCE_DIR).value()});
         theApp = std::make_unique<MyApp>(*context);
         theApp->_gameMode = mode;
         scene = std::make_shared<MainScene>();
@@ -183,7 +185,8 @@ struct DrawnPlay {
     DrawnPlay() {
         // The colour changes come off: the benchmarks below start them where they want them.
         if (launch.scene->_color) launch.scene->unschedule(*launch.scene->_color);
-        launch.director.setDrawer([this](engine::Scene& s) { display->render(s); });
+        launch.director.setDrawer(
+            [this](engine::Scene& s) { display->render(s.shared_from_this()); });
         launch.frame();
         plain = std::make_unique<PlainSdl>(*launch.scene, display->designToPixels(), 640, 1136);
     }
@@ -232,7 +235,7 @@ void BM_PlayMemoryTenMinutes(benchmark::State& state) {
     for (auto _ : state) {
         Launch launch;
         auto display = engine::Display::createHeadless({640, 1136}, 640, 1136);
-        launch.director.setDrawer([&](engine::Scene& s) { display->render(s); });
+        launch.director.setDrawer([&](engine::Scene& s) { display->render(s.shared_from_this()); });
         auto& renderer = static_cast<engine::SdlRenderer&>(display->renderer());
         std::vector<long> minutes;
         std::size_t largestCache = 0;

@@ -12,12 +12,16 @@ Director* currentDirector = nullptr;
 
 Director::Director() : previous_(currentDirector) {
     currentDirector = this;
+    setCurrent(this);
 }
 
 Director::~Director() {
     // Scenes go first, while their nodes can still reach this Director.
     purge();
-    if (currentDirector == this) currentDirector = previous_;
+    if (currentDirector == this) {
+        currentDirector = previous_;
+        setCurrent(previous_);
+    }
 }
 
 void Director::purge() {
@@ -58,6 +62,35 @@ void Director::removeEventSource(int id) {
 
 void Director::queueTouch(TouchPhase phase, Vec2 location) {
     pendingTouches_.push_back({phase, location});
+}
+
+void Director::runAction(std::shared_ptr<Action> action, const std::shared_ptr<Node>& target) {
+    actions_.addAction(std::move(action), target);
+}
+
+void Director::stopAction(Action* action) {
+    actions_.removeAction(action);
+}
+
+void Director::stopAllActions(const Node* target) {
+    actions_.removeAllActionsFromTarget(target);
+}
+
+std::size_t Director::actionCountFor(const Node* target) const {
+    return actions_.actionCountFor(target);
+}
+
+TimerHandle Director::scheduleTimer(std::function<void(float)> callback, double interval,
+                                    const std::shared_ptr<Node>& owner, bool once) {
+    return scheduler_.schedule(std::move(callback), interval, owner, once);
+}
+
+void Director::cancelTimer(TimerHandle handle) {
+    scheduler_.cancel(handle);
+}
+
+bool Director::isTimerScheduled(TimerHandle handle) const {
+    return scheduler_.isScheduled(handle);
 }
 
 void Director::completeReplacement() {

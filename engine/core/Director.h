@@ -6,12 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/PathResolver.h"
 #include "engine/base/Size.h"
+#include "engine/base/TouchEvent.h"
 #include "engine/base/Vec2.h"
 #include "engine/core/ActionManager.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/TouchDispatcher.h"
-#include "engine/scene/Touch.h"
+#include "engine/scene/NodeServices.h"
 
 namespace engine {
 
@@ -20,8 +22,8 @@ class Scene;
 
 // The hub of the engine: the running scene and its replacement, the frame, and the scheduler,
 // action manager and touch dispatcher that the frame drives. The most recently made Director is
-// the current one, which nodes reach for their actions and timers.
-class Director {
+// the current one, and the services that nodes reach for their actions and timers.
+class Director : public NodeServices {
   public:
     Director();
     ~Director();
@@ -43,7 +45,7 @@ class Director {
 
     // --- design area and screen
     void setDesignSize(Size s) { designSize_ = s; }
-    Size designSize() const { return designSize_; }
+    Size designSize() const override { return designSize_; }
     Size winSize() const { return designSize_; }
     void setFrameSize(Size pixels) { frameSize_ = pixels; }
     Size frameSize() const { return frameSize_; }
@@ -52,10 +54,8 @@ class Director {
     void setClock(Clock* clock) { clock_ = clock; }
     Clock* clock() const { return clock_; }
     // Maps a resource name to a full path ("" when not found).
-    void setResourceResolver(std::function<std::string(std::string_view)> f) {
-        resolver_ = std::move(f);
-    }
-    std::string fullPathFor(std::string_view name) const;
+    void setResourceResolver(PathResolver f) { resolver_ = std::move(f); }
+    std::string fullPathFor(std::string_view name) const override;
     // Called once a frame, after touches, for events from outside (HTTP replies).
     int addEventSource(std::function<void()> poll);
     void removeEventSource(int id);
@@ -82,6 +82,16 @@ class Director {
     void end() { ended_ = true; }
     bool hasEnded() const { return ended_; }
 
+    // --- NodeServices: the action manager's and the scheduler's, for nodes
+    void runAction(std::shared_ptr<Action> action, const std::shared_ptr<Node>& target) override;
+    void stopAction(Action* action) override;
+    void stopAllActions(const Node* target) override;
+    std::size_t actionCountFor(const Node* target) const override;
+    TimerHandle scheduleTimer(std::function<void(float)> callback, double interval,
+                              const std::shared_ptr<Node>& owner, bool once) override;
+    void cancelTimer(TimerHandle handle) override;
+    bool isTimerScheduled(TimerHandle handle) const override;
+
   private:
     void completeReplacement();
 
@@ -93,15 +103,11 @@ class Director {
     Size designSize_{640, 1136};
     Size frameSize_{640, 1136};
     Clock* clock_ = nullptr;
-    std::function<std::string(std::string_view)> resolver_;
+    PathResolver resolver_;
     std::vector<std::pair<int, std::function<void()>>> eventSources_;
     int nextEventSource_ = 1;
     std::function<void(Scene&)> drawer_;
-    struct PendingTouch {
-        TouchPhase phase;
-        Vec2 location;
-    };
-    std::vector<PendingTouch> pendingTouches_;
+    std::vector<TouchEvent> pendingTouches_;
     long frames_ = 0;
     bool paused_ = false;
     bool ended_ = false;

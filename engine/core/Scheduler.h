@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/TimerHandle.h"
+#include "engine/scene/TimerHandle.h"
 
 namespace engine {
 

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "engine/base/Error.h"
 #include "engine/base/Log.h"
 
 namespace fs = std::filesystem;
@@ -188,8 +189,8 @@ bool Files::writeBytes(const std::string& path, const std::vector<std::uint8_t>&
 
 const std::string& Files::writablePath() const {
     if (!writableReady_) {
-        if (writable_.empty()) writable_ = defaultWritablePath();
-        writable_ = withSlash(writable_);
+        if (writable_.empty())
+            throw Error("files: no writable directory is set; call setWritablePath first");
         std::error_code ec;
         fs::create_directories(writable_, ec);
         if (ec) {
@@ -206,14 +207,14 @@ void Files::setWritablePath(std::string dir) {
     writableReady_ = false;
 }
 
-std::string Files::defaultWritablePath() {
-    if (char* pref = SDL_GetPrefPath("isorun", "isorun")) {
+std::string Files::defaultWritablePath(const std::string& appName) {
+    if (char* pref = SDL_GetPrefPath(appName.c_str(), appName.c_str())) {
         std::string path = withSlash(pref);
         SDL_free(pref);
         return path;
     }
     std::error_code ec;
-    const fs::path fallback = fs::temp_directory_path(ec) / "isorun";
+    const fs::path fallback = fs::temp_directory_path(ec) / appName;
     Log::error(std::string("files: no per-user data directory (") + SDL_GetError() + "); using " +
                fallback.string() + "; set HOME or pass --data-dir");
     return withSlash(fallback.string());

@@ -45,11 +45,13 @@ class Files {
     // killed while writing (their process no longer runs). Returns how many went.
     static int removeStaleTemporaries(const std::string& path);
 
-    // Ends with '/'; the directory is created when first asked for.
+    // Ends with '/'; the directory is created when first asked for. Asking before one was set
+    // throws engine::Error.
     const std::string& writablePath() const;
     void setWritablePath(std::string dir);
-    // SDL's per-user preference directory for this app.
-    static std::string defaultWritablePath();
+    // SDL's per-user preference directory for the app of that name (SDL makes it), else a
+    // folder of that name in the temporary directory.
+    static std::string defaultWritablePath(const std::string& appName);
 
   private:
     std::string resolve(std::string_view dir) const;

@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 
@@ -118,7 +117,8 @@ std::shared_ptr<BitmapFont> BitmapFont::parse(
     return font;
 }
 
-std::shared_ptr<const BitmapFont> BitmapFont::load(const std::string& fullPath) {
+std::shared_ptr<const BitmapFont> BitmapFont::load(const std::string& fullPath,
+                                                   const PathResolver& resolve) {
     auto it = cache().find(fullPath);
     if (it != cache().end()) return it->second;
     std::ifstream in(fullPath, std::ios::binary);
@@ -134,8 +134,8 @@ std::shared_ptr<const BitmapFont> BitmapFont::load(const std::string& fullPath) 
         std::error_code ec;
         if (std::filesystem::exists(beside, ec))
             return TextureCache::shared().load(beside.string());
-        if (Director* d = Director::current()) {
-            std::string found = d->fullPathFor(name);
+        if (resolve) {
+            std::string found = resolve(name);
             if (!found.empty()) return TextureCache::shared().load(found);
         }
         return nullptr;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/PathResolver.h"
 #include "engine/base/Rect.h"
 
 namespace engine {
@@ -25,9 +26,10 @@ class BitmapFont {
     };
 
     // Parsed once per file and shared; nullptr (after an error line) when the file or a page
-    // image cannot be read. Page images are looked up next to the .fnt, then by name through the
-    // Director's resource search paths.
-    static std::shared_ptr<const BitmapFont> load(const std::string& fullPath);
+    // image cannot be read. Page images are looked up next to the .fnt, then by name through
+    // `resolve` (the resource search paths).
+    static std::shared_ptr<const BitmapFont> load(const std::string& fullPath,
+                                                  const PathResolver& resolve = {});
     // Parses the text of a .fnt; `pageLoader` maps a page's file name to its image.
     static std::shared_ptr<BitmapFont> parse(
         const std::string& text, const std::string& fileForMessages,

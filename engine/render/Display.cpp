@@ -8,9 +8,8 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
+#include "engine/render/Drawable.h"
 #include "engine/render/SdlRenderer.h"
-#include "engine/scene/Scene.h"
 
 namespace engine {
 
@@ -114,11 +113,11 @@ Vec2 Display::screenToDesign(Vec2 pixels) const {
     return designToPixels().applyInverse(pixels);
 }
 
-void Display::drawFrame(const Node* scene) {
+void Display::drawFrame(const Drawable* frame) {
     SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
     SDL_RenderClear(sdl_);
-    if (scene) {
+    if (frame) {
         // Nothing drawn may reach the bars.
         Rect v = designViewport();
         SDL_Rect clip{static_cast<int>(std::lround(v.origin.x)),
@@ -126,16 +125,16 @@ void Display::drawFrame(const Node* scene) {
                       static_cast<int>(std::lround(v.size.width)),
                       static_cast<int>(std::lround(v.size.height))};
         SDL_RenderSetClipRect(sdl_, &clip);
-        scene->visit(*renderer_, designToPixels());
+        frame->visit(*renderer_, designToPixels());
         SDL_RenderSetClipRect(sdl_, nullptr);
     }
     SDL_RenderFlush(sdl_);
 }
 
-void Display::render(Scene& scene) {
+void Display::render(const std::shared_ptr<const Drawable>& frame) {
     updateFit();
-    lastScene_ = scene.weak_from_this();
-    drawFrame(&scene);
+    lastFrame_ = frame;
+    drawFrame(frame.get());
     renderer_->endFrame();
     if (window_) SDL_RenderPresent(sdl_);
 }
@@ -144,8 +143,8 @@ SDL_Surface* Display::capture() {
     if (target_) return SDL_ConvertSurfaceFormat(target_, SDL_PIXELFORMAT_RGBA32, 0);
     // A presented back buffer is undefined: draw the same frame again and read it before
     // anything is shown.
-    auto scene = lastScene_.lock();
-    drawFrame(scene.get());
+    auto frame = lastFrame_.lock();
+    drawFrame(frame.get());
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, outW_, outH_, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
     if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
@@ -181,20 +180,21 @@ std::optional<Color4B> Display::readPixel(int x, int y) {
     return c;
 }
 
-void Display::queueWindowPoint(Director& director, int phase, float windowX, float windowY) {
+Vec2 Display::windowToDesign(float windowX, float windowY) const {
     // Window coordinates are points; the fit is in output pixels (they differ on HiDPI).
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     float fx = ww > 0 ? static_cast<float>(outW_) / ww : 1;
     float fy = wh > 0 ? static_cast<float>(outH_) / wh : 1;
-    director.queueTouch(static_cast<TouchPhase>(phase),
-                        screenToDesign({windowX * fx, windowY * fy}));
+    return screenToDesign({windowX * fx, windowY * fy});
 }
 
-bool Display::pollEvents(Director& director) {
-    if (!window_) return true;
+DisplayEvents Display::pollEvents() {
+    DisplayEvents events;
+    if (!window_) return events;
     updateFit();
-    bool open = true;
+    bool& open = events.open;
+    auto add = [&](TouchPhase phase, Vec2 design) { events.touches.push_back({phase, design}); };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -208,21 +208,21 @@ bool Display::pollEvents(Director& director) {
                     break;
                 if (mouseDown_ || finger_ >= 0) break;
                 mouseDown_ = true;
-                queueWindowPoint(director, static_cast<int>(TouchPhase::Began),
-                                 static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                add(TouchPhase::Began,
+                    windowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-                queueWindowPoint(director, static_cast<int>(TouchPhase::Moved),
-                                 static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                add(TouchPhase::Moved,
+                    windowToDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
                     !mouseDown_)
                     break;
                 mouseDown_ = false;
-                queueWindowPoint(director, static_cast<int>(TouchPhase::Ended),
-                                 static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                add(TouchPhase::Ended,
+                    windowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -242,14 +242,13 @@ bool Display::pollEvents(Director& director) {
                     }
                 }
                 // Finger positions are fractions of the window.
-                director.queueTouch(phase,
-                                    screenToDesign({e.tfinger.x * outW_, e.tfinger.y * outH_}));
+                add(phase, screenToDesign({e.tfinger.x * outW_, e.tfinger.y * outH_}));
                 break;
             }
             default: break;
         }
     }
-    return open;
+    return events;
 }
 
 }  // namespace engine

@@ -3,12 +3,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/base/Color.h"
 #include "engine/base/Rect.h"
 #include "engine/base/Size.h"
+#include "engine/base/TouchEvent.h"
+#include "engine/base/Transform.h"
 #include "engine/base/Vec2.h"
-#include "engine/scene/Transform.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -16,11 +18,15 @@ struct SDL_Surface;
 
 namespace engine {
 
-class Director;
-class Node;
+class Drawable;
 class Renderer;
-class Scene;
 class SdlRenderer;
+
+// What pollEvents gathered: the touches in design coordinates, and whether the window stays open.
+struct DisplayEvents {
+    bool open = true;
+    std::vector<TouchEvent> touches;
+};
 
 // Where frames go: a desktop window or an off-screen software target of the screen's size. The
 // design area is fitted into the output keeping its aspect ratio, centred, with black bars.
@@ -36,16 +42,16 @@ class Display {
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
 
-    // Clears to black, draws the scene into the design area and shows the frame.
-    void render(Scene& scene);
+    // Clears to black, draws the frame (a scene) into the design area and shows it.
+    void render(const std::shared_ptr<const Drawable>& frame);
     // A PNG of the last rendered frame at the output's pixel size.
     [[nodiscard]] bool saveScreenshot(const std::string& path);
     // The colour of an output pixel of the last frame (top-left origin); nullopt outside.
     std::optional<Color4B> readPixel(int x, int y);
 
-    // Mouse and finger input to director touches; false once the window is asked to close.
-    // Headless: does nothing and returns true.
-    bool pollEvents(Director& director);
+    // Mouse and finger input as touches; not open once the window is asked to close.
+    // Headless: nothing, and open.
+    DisplayEvents pollEvents();
 
     bool isHeadless() const { return window_ == nullptr; }
     Renderer& renderer();
@@ -60,10 +66,11 @@ class Display {
   private:
     Display() = default;
     void updateFit();
-    void drawFrame(const Node* scene);
+    void drawFrame(const Drawable* frame);
     // A copy of the last frame in RGBA32; the caller frees it.
     SDL_Surface* capture();
-    void queueWindowPoint(Director& director, int phase, float windowX, float windowY);
+    // A point in window coordinates in design coordinates.
+    Vec2 windowToDesign(float windowX, float windowY) const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
@@ -75,7 +82,7 @@ class Display {
     float scale_ = 1;
     float offX_ = 0;
     float offY_ = 0;
-    std::weak_ptr<const Node> lastScene_;
+    std::weak_ptr<const Drawable> lastFrame_;
     bool mouseDown_ = false;
     long long finger_ = -1;
     bool videoInit_ = false;

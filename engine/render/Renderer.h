@@ -6,7 +6,7 @@
 #include "engine/base/Color.h"
 #include "engine/base/Rect.h"
 #include "engine/base/Size.h"
-#include "engine/scene/Transform.h"
+#include "engine/base/Transform.h"
 
 namespace engine {
 

@@ -8,7 +8,6 @@
 #include <map>
 
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
 
 namespace engine {
 
@@ -121,15 +120,13 @@ bool SystemFonts::hasCjk(const std::string& s) {
     return false;
 }
 
-std::string SystemFonts::findFile(const std::string& name, bool cjk) {
+std::string SystemFonts::findFile(const std::string& name, bool cjk, const PathResolver& resolve) {
     std::string key = name + (cjk ? "|zh" : "");
     auto& files = store().files;
     auto it = files.find(key);
     if (it != files.end()) return it->second;
     std::string file;
-    if (isFontFile(name) && !cjk) {
-        if (Director* d = Director::current()) file = d->fullPathFor(name);
-    }
+    if (isFontFile(name) && !cjk && resolve) file = resolve(name);
     if (file.empty())
         file =
             match(parseName(isFontFile(name) ? std::filesystem::path(name).stem().string() : name),
@@ -138,7 +135,8 @@ std::string SystemFonts::findFile(const std::string& name, bool cjk) {
     return file;
 }
 
-TTF_Font* SystemFonts::font(const std::string& name, float size, bool cjk) {
+TTF_Font* SystemFonts::font(const std::string& name, float size, bool cjk,
+                            const PathResolver& resolve) {
     FontStore& s = store();
     if (!s.ttfStarted) {
         if (!TTF_WasInit() && TTF_Init() != 0) {
@@ -150,7 +148,7 @@ TTF_Font* SystemFonts::font(const std::string& name, float size, bool cjk) {
     int points = std::max(1, static_cast<int>(std::lround(size)));
     std::string nameKey = name + "|" + std::to_string(points) + (cjk ? "|zh" : "");
     if (auto n = s.named.find(nameKey); n != s.named.end()) return n->second;
-    std::string file = findFile(name, cjk);
+    std::string file = findFile(name, cjk, resolve);
     if (file.empty()) {
         Log::error("no font found for \"" + name +
                    "\"; install fonts-liberation2 and fonts-wqy-microhei");

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 struct SDL_Surface;
@@ -19,6 +20,11 @@ class Texture {
     Texture& operator=(const Texture&) = delete;
 
     [[nodiscard]] static std::shared_ptr<Texture> loadFromFile(const std::string& path);
+    // A copy of width × height RGBA32 pixels, rows top first; nullptr (after an error line) when
+    // the size does not match or the image cannot be made.
+    [[nodiscard]] static std::shared_ptr<Texture> fromPixels(int width, int height,
+                                                             std::span<const std::uint8_t> rgba,
+                                                             std::string name = {});
 
     int width() const { return width_; }
     int height() const { return height_; }

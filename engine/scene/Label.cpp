@@ -1,16 +1,13 @@
 #include "engine/scene/Label.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
 #include "engine/render/BitmapFont.h"
-#include "engine/render/SystemFonts.h"
+#include "engine/render/TextRasterizer.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/NodeServices.h"
 
 namespace engine {
 
@@ -37,6 +34,11 @@ std::uint32_t nextCodePoint(const std::string& s, std::size_t& i) {
     return cp;
 }
 
+// Fonts and their page images are found through the current stage's resources.
+std::string findResource(std::string_view name) {
+    return NodeServices::findResource(name);
+}
+
 }  // namespace
 
 Label::Label() {
@@ -46,12 +48,11 @@ Label::Label() {
 std::shared_ptr<Label> Label::createWithBMFont(const std::string& fntFile,
                                                const std::string& text) {
     auto label = std::make_shared<Label>();
-    std::string path;
-    if (Director* d = Director::current()) path = d->fullPathFor(fntFile);
+    std::string path = findResource(fntFile);
     if (path.empty())
         Log::error("bitmap font \"" + fntFile + "\" not found in the resource search paths");
     else
-        label->bitmapFont_ = BitmapFont::load(path);
+        label->bitmapFont_ = BitmapFont::load(path, findResource);
     label->fontName_ = fntFile;
     label->text_ = text;
     label->layout();
@@ -130,22 +131,11 @@ void Label::layoutSystem() {
         setContentSize({0, 0});
         return;
     }
-    TTF_Font* font = SystemFonts::font(fontName_, fontSize_, SystemFonts::hasCjk(text_));
-    if (!font) {
+    rendered_ = TextRasterizer::rasterize(text_, fontName_, fontSize_, findResource);
+    if (!rendered_) {
         setContentSize({0, 0});
         return;
     }
-    const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* s = text_.find('\n') != std::string::npos
-                         ? TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(), white, 0)
-                         : TTF_RenderUTF8_Blended(font, text_.c_str(), white);
-    if (!s) {
-        Log::error("cannot draw the text \"" + text_ + "\" in " + fontName_ + ": " +
-                   TTF_GetError());
-        setContentSize({0, 0});
-        return;
-    }
-    rendered_ = std::make_shared<Texture>(s, "text:" + fontName_);
     setContentSize(
         {static_cast<float>(rendered_->width()), static_cast<float>(rendered_->height())});
 }

@@ -1,11 +1,11 @@
 #include "engine/scene/Layer.h"
 
-#include "engine/core/Director.h"
+#include "engine/scene/NodeServices.h"
 
 namespace engine {
 
 Layer::Layer() {
-    if (Director* d = Director::current()) setContentSize(d->designSize());
+    if (NodeServices* s = NodeServices::current()) setContentSize(s->designSize());
 }
 
 }  // namespace engine

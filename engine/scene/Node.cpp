@@ -3,25 +3,24 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "engine/action/Action.h"
 #include "engine/base/Error.h"
-#include "engine/core/Director.h"
+#include "engine/scene/NodeServices.h"
 
 namespace engine {
 
 namespace {
-Director& director() {
-    Director* d = Director::current();
-    if (!d) throw Error("no Director is running: make one before running actions or timers");
-    return *d;
+NodeServices& services() {
+    NodeServices* s = NodeServices::current();
+    if (!s) throw Error("no Director is running: make one before running actions or timers");
+    return *s;
 }
 }  // namespace
 
 Node::~Node() {
     for (auto& c : children_) c->setParent(nullptr);
-    if (Director* d = Director::current()) {
-        d->actionManager().removeAllActionsFromTarget(this);
-        for (auto h : timers_) d->scheduler().cancel(h);
+    if (NodeServices* s = NodeServices::current()) {
+        s->stopAllActions(this);
+        for (auto h : timers_) s->cancelTimer(h);
     }
 }
 
@@ -133,21 +132,21 @@ Action* Node::runAction(std::shared_ptr<Action> action) {
     auto self = weak_from_this().lock();
     if (!self) throw Error("Node::runAction: the node must be owned by a shared_ptr");
     Action* raw = action.get();
-    director().actionManager().addAction(std::move(action), self);
+    services().runAction(std::move(action), self);
     return raw;
 }
 
 void Node::stopAllActions() {
-    if (Director* d = Director::current()) d->actionManager().removeAllActionsFromTarget(this);
+    if (NodeServices* s = NodeServices::current()) s->stopAllActions(this);
 }
 
 void Node::stopAction(Action* action) {
-    if (Director* d = Director::current()) d->actionManager().removeAction(action);
+    if (NodeServices* s = NodeServices::current()) s->stopAction(action);
 }
 
 int Node::numberOfRunningActions() const {
-    Director* d = Director::current();
-    return d ? static_cast<int>(d->actionManager().actionCountFor(this)) : 0;
+    NodeServices* s = NodeServices::current();
+    return s ? static_cast<int>(s->actionCountFor(this)) : 0;
 }
 
 TimerHandle Node::schedule(std::function<void(float)> callback, double interval) {
@@ -161,21 +160,21 @@ void Node::scheduleOnce(std::function<void(float)> callback, double delay) {
 TimerHandle Node::addTimer(std::function<void(float)> callback, double interval, bool once) {
     auto self = weak_from_this().lock();
     if (!self) throw Error("Node: a node must be owned by a shared_ptr before it has timers");
-    Scheduler& s = director().scheduler();
-    std::erase_if(timers_, [&](TimerHandle h) { return !s.isScheduled(h); });  // those that ended
-    TimerHandle h = s.schedule(std::move(callback), interval, self, once);
+    NodeServices& s = services();
+    std::erase_if(timers_, [&](TimerHandle h) { return !s.isTimerScheduled(h); });  // ended ones
+    TimerHandle h = s.scheduleTimer(std::move(callback), interval, self, once);
     timers_.push_back(h);
     return h;
 }
 
 void Node::unschedule(TimerHandle handle) {
-    if (Director* d = Director::current()) d->scheduler().cancel(handle);
+    if (NodeServices* s = NodeServices::current()) s->cancelTimer(handle);
     std::erase(timers_, handle);
 }
 
 void Node::unscheduleAllTimers() {
-    if (Director* d = Director::current())
-        for (auto h : timers_) d->scheduler().cancel(h);
+    if (NodeServices* s = NodeServices::current())
+        for (auto h : timers_) s->cancelTimer(h);
     timers_.clear();
 }
 

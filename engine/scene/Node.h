@@ -9,10 +9,11 @@
 
 #include "engine/base/Color.h"
 #include "engine/base/Size.h"
+#include "engine/base/Transform.h"
 #include "engine/base/Vec2.h"
-#include "engine/core/TimerHandle.h"
+#include "engine/render/Drawable.h"
+#include "engine/scene/TimerHandle.h"
 #include "engine/scene/Touch.h"
-#include "engine/scene/Transform.h"
 
 namespace engine {
 
@@ -22,7 +23,7 @@ class Renderer;
 // The scene-graph element: transform, colour, opacity, children, tag, name, actions, pause.
 // Nodes are always owned by shared_ptr; a parent owns its children and a child knows its
 // parent by a plain pointer.
-class Node : public std::enable_shared_from_this<Node> {
+class Node : public std::enable_shared_from_this<Node>, public Drawable {
   public:
     using Ptr = std::shared_ptr<Node>;
     static constexpr int kInvalidTag = -1;
@@ -118,7 +119,7 @@ class Node : public std::enable_shared_from_this<Node> {
     TouchListener* touchListener() const { return touch_.get(); }
 
     // --- drawing: children with negative z-order, the node itself, then the rest
-    void visit(Renderer& renderer, const Transform& parentWorld) const;
+    void visit(Renderer& renderer, const Transform& parentWorld) const final;
     virtual void draw(Renderer& renderer, const Transform& world) const;
 
     // Class-specific fields for snapshots ("image", "text", "state"...).

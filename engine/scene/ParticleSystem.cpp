@@ -1,17 +1,14 @@
 #include "engine/scene/ParticleSystem.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <pugixml.hpp>
 
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/NodeServices.h"
 
 namespace engine {
 
@@ -24,119 +21,22 @@ std::shared_ptr<Texture> defaultDot() {
     static std::weak_ptr<Texture> cached;
     if (auto t = cached.lock()) return t;
     constexpr int n = 16;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return nullptr;
+    std::vector<std::uint8_t> pixels(n * n * 4);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             float dx = (x + 0.5f - n / 2.0f) / (n / 2.0f), dy = (y + 0.5f - n / 2.0f) / (n / 2.0f);
             float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-            auto* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4;
+            std::uint8_t* p = pixels.data() + (y * n + x) * 4;
             p[0] = p[1] = p[2] = 255;
-            p[3] = static_cast<Uint8>(a * 255);
+            p[3] = static_cast<std::uint8_t>(a * 255);
         }
-    auto t = std::make_shared<Texture>(s, "particle-dot");
+    auto t = Texture::fromPixels(n, n, pixels, "particle-dot");
     cached = t;
     return t;
 }
 
-BlendMode blendFrom(int src, int dst) {
-    if (dst == 1) return BlendMode::Additive;  // GL_ONE destination: light adds up
-    if (src == 1 && dst == 771) return BlendMode::Premultiplied;
-    return BlendMode::Alpha;
-}
-
-struct Parsed {
-    ParticleSystem::Config config;
-    bool ok = false;
-};
-
-Parsed parsePlist(const std::string& path) {
-    Parsed out;
-    pugi::xml_document doc;
-    pugi::xml_parse_result r = doc.load_file(path.c_str());
-    if (!r) {
-        Log::error("cannot read the particle file " + path + ": " + r.description() +
-                   " (it must be an XML plist)");
-        return out;
-    }
-    pugi::xml_node dict = doc.child("plist").child("dict");
-    if (!dict) {
-        Log::error("particle file " + path + " has no <plist><dict>; is it an XML plist?");
-        return out;
-    }
-    std::map<std::string, float> num;
-    std::map<std::string, std::string> str;
-    for (pugi::xml_node k = dict.child("key"); k; k = k.next_sibling("key")) {
-        pugi::xml_node v = k.next_sibling();
-        std::string type = v.name();
-        if (type == "real" || type == "integer")
-            num[k.text().get()] = v.text().as_float();
-        else if (type == "true" || type == "false")
-            num[k.text().get()] = type == "true" ? 1.0f : 0.0f;
-        else if (type == "string")
-            str[k.text().get()] = v.text().get();
-    }
-    auto f = [&](const char* key, float fallback = 0) {
-        auto it = num.find(key);
-        return it == num.end() ? fallback : it->second;
-    };
-    // Whole-number keys, kept inside int (and NaN out) before the conversion.
-    auto whole = [&](const char* key, float fallback) {
-        float v = f(key, fallback);
-        return std::isnan(v) ? static_cast<int>(fallback)
-                             : static_cast<int>(std::clamp(v, -1e9f, 1e9f));
-    };
-    ParticleSystem::Config& c = out.config;
-    c.maxParticles = whole("maxParticles", 0);
-    if (c.maxParticles > ParticleSystem::kMaxParticles) {
-        Log::error("particle file " + path + " asks for " + std::to_string(c.maxParticles) +
-                   " particles; capped at " + std::to_string(ParticleSystem::kMaxParticles));
-        c.maxParticles = ParticleSystem::kMaxParticles;
-    }
-    c.duration = f("duration", -1);
-    c.life = f("particleLifespan", 1);
-    c.lifeVar = f("particleLifespanVariance");
-    c.angle = f("angle");
-    c.angleVar = f("angleVariance");
-    c.speed = f("speed");
-    c.speedVar = f("speedVariance");
-    c.gravity = {f("gravityx"), f("gravityy")};
-    c.radialAccel = f("radialAcceleration");
-    c.radialAccelVar = f("radialAccelVariance");
-    c.tangentialAccel = f("tangentialAcceleration");
-    c.tangentialAccelVar = f("tangentialAccelVariance");
-    c.startSize = f("startParticleSize");
-    c.startSizeVar = f("startParticleSizeVariance");
-    c.endSize = f("finishParticleSize", -1);
-    c.endSizeVar = f("finishParticleSizeVariance");
-    c.startColor = {f("startColorRed", 1), f("startColorGreen", 1), f("startColorBlue", 1),
-                    f("startColorAlpha", 1)};
-    c.startColorVar = {f("startColorVarianceRed"), f("startColorVarianceGreen"),
-                       f("startColorVarianceBlue"), f("startColorVarianceAlpha")};
-    c.endColor = {f("finishColorRed", 1), f("finishColorGreen", 1), f("finishColorBlue", 1),
-                  f("finishColorAlpha", 1)};
-    c.endColorVar = {f("finishColorVarianceRed"), f("finishColorVarianceGreen"),
-                     f("finishColorVarianceBlue"), f("finishColorVarianceAlpha")};
-    c.posVar = {f("sourcePositionVariancex"), f("sourcePositionVariancey")};
-    c.emitterType = whole("emitterType", 0);
-    c.maxRadius = f("maxRadius");
-    c.maxRadiusVar = f("maxRadiusVariance");
-    c.minRadius = f("minRadius");
-    c.minRadiusVar = f("minRadiusVariance");
-    c.rotatePerSecond = f("rotatePerSecond");
-    c.rotatePerSecondVar = f("rotatePerSecondVariance");
-    c.blend = blendFrom(whole("blendFuncSource", 770), whole("blendFuncDestination", 771));
-    c.textureFile = str["textureFileName"];
-    if (c.maxParticles <= 0 || c.life <= 0) {
-        Log::error("particle file " + path + " needs maxParticles and particleLifespan above 0");
-        return out;
-    }
-    out.ok = true;
-    return out;
-}
-
-std::map<std::string, Parsed>& parsedCache() {
-    static std::map<std::string, Parsed> cache;
+std::map<std::string, std::optional<ParticleSystem::Config>>& parsedCache() {
+    static std::map<std::string, std::optional<ParticleSystem::Config>> cache;
     return cache;
 }
 
@@ -151,21 +51,20 @@ ParticleSystem::ParticleSystem() {
 }
 
 std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
-    std::string path;
-    if (Director* d = Director::current()) path = d->fullPathFor(plistFile);
+    std::string path = NodeServices::findResource(plistFile);
     if (path.empty()) {
         Log::error("particle file \"" + plistFile + "\" not found in the resource search paths");
         return std::make_shared<ParticleSystem>();
     }
     auto it = parsedCache().find(path);
-    if (it == parsedCache().end()) it = parsedCache().emplace(path, parsePlist(path)).first;
-    if (!it->second.ok) return std::make_shared<ParticleSystem>();
-    const Config& config = it->second.config;
+    if (it == parsedCache().end())
+        it = parsedCache().emplace(path, ParticleConfig::loadPlist(path)).first;
+    if (!it->second) return std::make_shared<ParticleSystem>();
+    const Config& config = *it->second;
 
     std::shared_ptr<Texture> texture;
     if (!config.textureFile.empty()) {
-        std::string found;
-        if (Director* d = Director::current()) found = d->fullPathFor(config.textureFile);
+        std::string found = NodeServices::findResource(config.textureFile);
         if (found.empty()) {
             auto beside = std::filesystem::path(path).parent_path() / config.textureFile;
             std::error_code ec;
@@ -192,9 +91,8 @@ std::shared_ptr<ParticleSystem> ParticleSystem::createWithConfig(const Config& c
 
 void ParticleSystem::onEnter() {
     Node::onEnter();
-    Director* d = Director::current();
-    if (d && !d->scheduler().isScheduled(timer_))
-        timer_ = schedule([this](float dt) { update(dt); }, 0);
+    NodeServices* s = NodeServices::current();
+    if (s && !s->isTimerScheduled(timer_)) timer_ = schedule([this](float dt) { update(dt); }, 0);
 }
 
 void ParticleSystem::stopSystem() {

@@ -1,13 +1,11 @@
 #include "engine/scene/RenderTexture.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <filesystem>
 
 #include "engine/base/Log.h"
-#include "engine/render/SdlRenderer.h"
+#include "engine/render/OffscreenTarget.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Sprite.h"
 
@@ -19,50 +17,31 @@ std::shared_ptr<RenderTexture> RenderTexture::create(int widthPx, int heightPx) 
                    std::to_string(widthPx) + "x" + std::to_string(heightPx));
         return nullptr;
     }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, widthPx, heightPx, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        Log::error(std::string("cannot make an off-screen image: ") + SDL_GetError());
-        return nullptr;
-    }
+    std::unique_ptr<OffscreenTarget> target = OffscreenTarget::create(widthPx, heightPx);
+    if (!target) return nullptr;
     auto rt = std::make_shared<RenderTexture>();
-    // The texture owns the surface and the software renderer draws straight into it.
-    rt->texture_ = std::make_shared<Texture>(surface, "RenderTexture");
-    rt->sdl_ = SDL_CreateSoftwareRenderer(rt->texture_->surface());
-    if (!rt->sdl_) {
-        Log::error(std::string("cannot draw into an off-screen image: ") + SDL_GetError());
-        return nullptr;
-    }
-    rt->renderer_ = std::make_unique<SdlRenderer>(rt->sdl_);
+    rt->texture_ = target->texture();
+    rt->target_ = std::move(target);
     rt->setContentSize({static_cast<float>(widthPx), static_cast<float>(heightPx)});
     rt->clear({0, 0, 0, 0});
     return rt;
 }
 
-RenderTexture::~RenderTexture() {
-    renderer_.reset();
-    if (sdl_) SDL_DestroyRenderer(sdl_);
-}
+RenderTexture::~RenderTexture() = default;
 
 int RenderTexture::pixelWidth() const {
-    return texture_->width();
+    return target_->width();
 }
 int RenderTexture::pixelHeight() const {
-    return texture_->height();
+    return target_->height();
 }
 
 void RenderTexture::clear(Color4B c) {
-    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(sdl_);
-    SDL_RenderFlush(sdl_);
-    texture_->touch();
+    target_->clear(c);
 }
 
 void RenderTexture::drawWith(Node& node, const Transform& toPixels) {
-    node.visit(*renderer_, toPixels);
-    renderer_->endFrame();
-    SDL_RenderFlush(sdl_);
-    texture_->touch();
+    target_->draw(node, toPixels);
 }
 
 void RenderTexture::draw(Node& node) {
@@ -88,10 +67,7 @@ std::shared_ptr<Sprite> RenderTexture::sprite() const {
 }
 
 Color4B RenderTexture::readPixel(int x, int y) const {
-    SDL_Surface* s = texture_->surface();
-    if (x < 0 || y < 0 || x >= s->w || y >= s->h) return {0, 0, 0, 0};
-    const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
-    return {p[0], p[1], p[2], p[3]};
+    return target_->readPixel(x, y);
 }
 
 bool RenderTexture::saveToFile(const std::string& fileName, const std::string& writableDir) const {
@@ -106,25 +82,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, const std::string& w
     std::string path = writableDir;
     if (!path.empty() && path.back() != '/') path += '/';
     path += fileName;
-    SDL_Surface* image = texture_->surface();
-    bool ok = false;
-    if (jpg) {
-        SDL_Surface* flat =
-            SDL_CreateRGBSurfaceWithFormat(0, image->w, image->h, 24, SDL_PIXELFORMAT_RGB24);
-        if (flat) {
-            SDL_FillRect(flat, nullptr, SDL_MapRGB(flat->format, 0, 0, 0));
-            SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_BLEND);
-            SDL_BlitSurface(image, nullptr, flat, nullptr);
-            ok = IMG_SaveJPG(flat, path.c_str(), 90) == 0;
-            SDL_FreeSurface(flat);
-        }
-    } else {
-        ok = IMG_SavePNG(image, path.c_str()) == 0;
-    }
-    if (!ok)
-        Log::error("cannot save the image " + path +
-                   " (is the folder there and writable?): " + IMG_GetError());
-    return ok;
+    return target_->save(path, jpg);
 }
 
 void RenderTexture::draw(Renderer& renderer, const Transform& world) const {

@@ -7,17 +7,15 @@
 #include "engine/base/Size.h"
 #include "engine/scene/Node.h"
 
-struct SDL_Renderer;
-
 namespace engine {
 
-class SdlRenderer;
+class OffscreenTarget;
 class Sprite;
 class Texture;
 
-// An off-screen RGBA image that node trees are drawn into, with the same software renderer as
-// the headless display, so it works with or without a window. 1 design unit is 1 pixel and y
-// grows upwards, unless drawScene fits a design area into it.
+// An off-screen RGBA image that node trees are drawn into (an OffscreenTarget), so it works with
+// or without a window. 1 design unit is 1 pixel and y grows upwards, unless drawScene fits a
+// design area into it.
 class RenderTexture : public Node {
   public:
     // nullptr (after an error line) when the size is not positive or the image cannot be made.
@@ -55,8 +53,7 @@ class RenderTexture : public Node {
     void drawWith(Node& node, const Transform& toPixels);
 
     std::shared_ptr<Texture> texture_;
-    SDL_Renderer* sdl_ = nullptr;
-    std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<OffscreenTarget> target_;
 };
 
 }  // namespace engine

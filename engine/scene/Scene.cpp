@@ -1,11 +1,11 @@
 #include "engine/scene/Scene.h"
 
-#include "engine/core/Director.h"
+#include "engine/scene/NodeServices.h"
 
 namespace engine {
 
 Scene::Scene() {
-    if (Director* d = Director::current()) setContentSize(d->designSize());
+    if (NodeServices* s = NodeServices::current()) setContentSize(s->designSize());
 }
 
 }  // namespace engine

@@ -3,13 +3,15 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/NodeServices.h"
 
 namespace engine {
 
-Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }
+Sprite::Sprite() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 Sprite::Sprite(std::shared_ptr<Texture> texture, std::string file) : Sprite() {
     file_ = std::move(file);
@@ -35,8 +37,7 @@ void Sprite::setTexture(std::shared_ptr<Texture> texture) {
 
 void Sprite::setTexture(const std::string& file) {
     file_ = file;
-    std::string path;
-    if (Director* d = Director::current()) path = d->fullPathFor(file);
+    std::string path = NodeServices::findResource(file);
     if (path.empty()) {
         Log::error("image \"" + file + "\" not found in the resource search paths");
         setTexture(std::shared_ptr<Texture>());
@@ -48,7 +49,8 @@ void Sprite::setTexture(const std::string& file) {
 void Sprite::draw(Renderer& renderer, const Transform& world) const {
     if (!texture_ || opacity() == 0) return;
     Size s = contentSize();
-    Rect source(0, 0, static_cast<float>(texture_->width()), static_cast<float>(texture_->height()));
+    Rect source(0, 0, static_cast<float>(texture_->width()),
+                static_cast<float>(texture_->height()));
     Rect dest(0, 0, s.width, s.height);
     if (flippedY_) {
         dest.origin.y = s.height;
@@ -57,6 +59,8 @@ void Sprite::draw(Renderer& renderer, const Transform& world) const {
     renderer.drawTexture(*texture_, source, world, dest, color(), opacity(), blend_);
 }
 
-void Sprite::describe(nlohmann::json& out) const { out["image"] = file_; }
+void Sprite::describe(nlohmann::json& out) const {
+    out["image"] = file_;
+}
 
 }  // namespace engine

@@ -2,11 +2,10 @@
 
 #include <functional>
 
+#include "engine/base/TouchEvent.h"
 #include "engine/base/Vec2.h"
 
 namespace engine {
-
-enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 // One touch, in design coordinates.
 struct Touch {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/TimerHandle.h"
+#include "engine/scene/TimerHandle.h"
 #include "engine/ui/Widget.h"
 
 namespace engine::ui {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/Settings.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/Settings.h"
 
 namespace engine {
 class Audio;
@@ -25,7 +25,7 @@ struct AppContext {
     engine::Clock& clock;
     engine::Random& random;
     engine::Device device;
-    engine::Settings settings;
+    Settings settings;
     // Where the program has them: the promotion client's HTTP, and the opening of store links.
     engine::HttpClient* http = nullptr;
     engine::UrlOpener* urls = nullptr;

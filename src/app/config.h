@@ -9,6 +9,9 @@ namespace config {
 inline constexpr int CONFIG_SCREEN_WIDTH = 640;
 inline constexpr int CONFIG_SCREEN_HEIGHT = 1136;
 
+// The per-user folder of the preferences when --data-dir names none.
+inline constexpr const char* CONFIG_DATA_FOLDER = "isorun";
+
 struct DesignSize {
     int width;
     int height;

@@ -130,7 +130,7 @@ int Program::openRecordFolder() {
 int Program::setUpFiles() {
     files_.setResourceRoot(resourceRoot());
     if (!options_.dataDir) {
-        files_.setWritablePath(engine::Files::defaultWritablePath());
+        files_.setWritablePath(engine::Files::defaultWritablePath(config::CONFIG_DATA_FOLDER));
         return 0;
     }
     std::error_code ec;
@@ -141,24 +141,18 @@ int Program::setUpFiles() {
     return 0;
 }
 
-// The shipped settings over the defaults, then --settings over those.
+// The shipped settings, then --settings over those.
 int Program::loadSettings() {
-    settings_ = engine::Settings::defaults();
     std::string error;
-    std::string shipped = (fs::path(files_.resourceRoot()) / "res/settings.json").string();
-    if (fs::exists(shipped)) {
-        auto loaded = engine::Settings::loadFile(shipped, settings_, &error);
-        if (!loaded) return badInput(error);
-        settings_ = *loaded;
-    }
-    if (options_.settingsFile) {
+    std::optional<Settings> loaded = Settings::loadShipped(files_.resourceRoot(), &error);
+    if (loaded && options_.settingsFile) {
         std::string why;
         if (!readFile(*options_.settingsFile, why))
             return badInput("cannot read settings file " + *options_.settingsFile + ": " + why);
-        auto loaded = engine::Settings::loadFile(*options_.settingsFile, settings_, &error);
-        if (!loaded) return badInput(error);
-        settings_ = *loaded;
+        loaded = Settings::loadFile(*options_.settingsFile, *loaded, &error);
     }
+    if (!loaded) return badInput(error);
+    settings_ = *loaded;
     return 0;
 }
 
@@ -234,7 +228,7 @@ int Program::openDisplay() {
     // Headless frames are drawn only when a screenshot will look at them: the picture is the
     // same, and a long check runs many times faster.
     director_->setDrawer([this](engine::Scene& scene) {
-        if (!options_.headless || script_.screenshotDue(frame_)) display_->render(scene);
+        if (!options_.headless || script_.screenshotDue(frame_)) display_->render(scene.shared_from_this());
     });
     return 0;
 }
@@ -270,7 +264,9 @@ void Program::runFrames() {
         if (autoplay_) autoplay_->beforeFrame(*director_);
         double dt = kHeadlessFrame;
         if (!options_.headless) {
-            if (!display_->pollEvents(*director_)) break;
+            engine::DisplayEvents events = display_->pollEvents();
+            for (const auto& t : events.touches) director_->queueTouch(t.phase, t.location);
+            if (!events.open) break;
             // The run loop moves a fixed step a frame, so frames must not come faster than 60
             // a second where the display does not hold them to its refresh.
             std::this_thread::sleep_until(last + std::chrono::microseconds(16667));

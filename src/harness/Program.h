@@ -13,7 +13,6 @@
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/NativeHost.h"
 #include "engine/platform/Preferences.h"
-#include "engine/platform/Settings.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/render/Display.h"
 #include "harness/Autoplay.h"
@@ -61,7 +60,7 @@ class Program {
     long frame_ = 0;  // the frame being run; 0 before the first
 
     engine::Files files_;
-    engine::Settings settings_;
+    Settings settings_;
     engine::Device device_;
     std::unique_ptr<engine::Preferences> prefs_;
     std::unique_ptr<engine::NativeHost> host_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Error.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Files.h"
 
@@ -183,21 +184,20 @@ TEST_F(PlatformFiles, WritablePathIsMadeWhenAskedFor) {
     EXPECT_TRUE(fs::is_directory(path("data/deep")));
 }
 
-TEST_F(PlatformFiles, DefaultWritablePathIsPerUser) {
+TEST_F(PlatformFiles, DefaultWritablePathIsPerUserAndNamedByTheApp) {
     const char* old = std::getenv("XDG_DATA_HOME");
     const std::string saved = old ? old : "";
     setenv("XDG_DATA_HOME", path("xdg").c_str(), 1);
-    const std::string writable = Files::defaultWritablePath();
-    Files files;
-    const std::string fromFiles = files.writablePath();
+    const std::string writable = Files::defaultWritablePath("some-app");
     if (old) {
         setenv("XDG_DATA_HOME", saved.c_str(), 1);
     } else {
         unsetenv("XDG_DATA_HOME");
     }
     EXPECT_EQ(writable.rfind(path("xdg"), 0), 0u) << writable;
-    EXPECT_NE(writable.find("isorun"), std::string::npos);
+    EXPECT_NE(writable.find("some-app"), std::string::npos);
     EXPECT_EQ(writable.back(), '/');
-    EXPECT_EQ(fromFiles, writable);
     EXPECT_TRUE(fs::is_directory(writable));
+    // The engine knows no folder of its own: one must be named.
+    EXPECT_THROW(Files().writablePath(), engine::Error);
 }

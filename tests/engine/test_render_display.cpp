@@ -166,7 +166,9 @@ TEST(RenderDisplay, HeadlessTakesNoInputAndRejectsBadSizes) {
     Stage st;
     EXPECT_EQ(st.display->readPixel(5, 5), (Color4B{0, 0, 0, 255}));  // black before any frame
     EXPECT_EQ(st.display->readPixel(100, 5), std::nullopt);
-    EXPECT_TRUE(st.display->pollEvents(st.director));
+    DisplayEvents none = st.display->pollEvents();
+    EXPECT_TRUE(none.open);
+    EXPECT_TRUE(none.touches.empty());
     EXPECT_TRUE(st.display->isHeadless());
     EXPECT_EQ(st.display->outputPixels(), Size(100, 200));
     LogCapture log;
@@ -189,7 +191,7 @@ TEST(RenderDisplay, WindowDrawsTheSamePixelsAsHeadlessAndTurnsMouseIntoTouches) 
     s->setScale(1.5f);
     st.scene->addChild(s);
     st.frame();
-    window->render(*st.scene);
+    window->render(st.scene);
     for (int y = 70; y < 130; y += 7)
         for (int x = 20; x < 80; x += 7)
             EXPECT_EQ(window->readPixel(x, y), st.display->readPixel(x, y)) << x << "," << y;
@@ -223,7 +225,9 @@ TEST(RenderDisplay, WindowDrawsTheSamePixelsAsHeadlessAndTurnsMouseIntoTouches) 
     push(SDL_MOUSEBUTTONDOWN, 10, 190);
     push(SDL_MOUSEMOTION, 20, 180);
     push(SDL_MOUSEBUTTONUP, 30, 170);
-    EXPECT_TRUE(window->pollEvents(st.director));
+    DisplayEvents events = window->pollEvents();
+    EXPECT_TRUE(events.open);
+    for (const TouchEvent& t : events.touches) st.director.queueTouch(t.phase, t.location);
     st.frame();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].first, TouchPhase::Began);
@@ -235,5 +239,5 @@ TEST(RenderDisplay, WindowDrawsTheSamePixelsAsHeadlessAndTurnsMouseIntoTouches) 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    EXPECT_FALSE(window->pollEvents(st.director));
+    EXPECT_FALSE(window->pollEvents().open);
 }

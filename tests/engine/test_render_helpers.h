@@ -75,7 +75,7 @@ struct Stage {
             return std::filesystem::exists(p) ? p.string() : std::string();
         });
         display = engine::Display::createHeadless(design, screenW, screenH);
-        director.setDrawer([this](engine::Scene& s) { display->render(s); });
+        director.setDrawer([this](engine::Scene& s) { display->render(s.shared_from_this()); });
         scene = engine::Scene::create();
         director.runWithScene(scene);
     }

@@ -152,7 +152,7 @@ struct Promo {
         world.makeApp();
         for (const char* p : {"res/", "res/UI/", "res/UI2/"}) world.files.addSearchPath(p);
     }
-    engine::Settings& settings() { return world.context->settings; }
+    Settings& settings() { return world.context->settings; }
     void pointAt(const std::string& primary, const std::string& fallback) {
         settings().promotionServer = primary;
         settings().promotionFallbackHost = fallback;
@@ -307,7 +307,7 @@ TEST(PromotionProtocol, AListAtTheTwelfthAttemptComesFromTheFallbackWhichKeepsLa
 }
 
 TEST(PromotionProtocol, EveryKindOfFailedReplyIsRetriedOnceAndLoggedInShort) {
-    const std::size_t cap = engine::Settings{}.promotionListMaxBytes;
+    const std::size_t cap = shippedSettings().promotionListMaxBytes;
     // A good reply, padded with blanks to a size.
     auto sized = [](std::size_t size) {
         std::string body = kListOk;

@@ -44,6 +44,23 @@ TEST(Resilience, ABrokenBallTableLeavesTheGameRunningWithAWhiteBall) {
     EXPECT_EQ(up["scene"]["state"]["ballColor"], json({255, 255, 255}));
 }
 
+TEST(Resilience, ShippedSettingsWithoutAKeyEndTheProgramWithStatusTwo) {
+    TempDir dir;
+    fs::copy(fs::path(ISORUN_SOURCE_DIR) / "res", dir.path() / "res", fs::copy_options::recursive);
+    json settings = json::parse(readWholeFile(dir.file("res/settings.json")));
+    settings.erase("shortName");
+    writeWholeFile(dir.file("res/settings.json"), settings.dump());
+
+    ProgramRun r;
+    {
+        InFolder here(dir.path());
+        r = runIsorun({"--headless", "--frames", "3", "--data-dir", dir.file("data")});
+    }
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("settings: \"shortName\" is missing (in "), std::string::npos)
+        << r.output;
+}
+
 TEST(Resilience, AFirstSceneThatCannotBeBuiltEndsTheProgramWithStatusOne) {
     // The play scene's construction is made to fail from outside it: the log line it writes
     // when it makes the promotion client throws, once.

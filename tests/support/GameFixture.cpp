@@ -4,11 +4,19 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 
+#include "app/Settings.h"
 #include "app/config.h"
-#include "engine/platform/Settings.h"
 
 namespace fs = std::filesystem;
+
+Settings shippedSettings() {
+    std::string error;
+    std::optional<Settings> settings = Settings::loadShipped(ISORUN_SOURCE_DIR, &error);
+    if (!settings) throw std::runtime_error(error);
+    return *settings;
+}
 
 TempDir::TempDir() {
     static std::atomic<int> counter{0};
@@ -44,7 +52,8 @@ GameWorld::GameWorld(engine::Platform platform, int screenW, int screenH, std::s
     audio = std::make_unique<engine::Audio>(files, false);
     host.setFrameSource([this] { return director.frameCount(); });
     audio->setFrameSource([this] { return director.frameCount(); });
-    host.setPackageName(engine::Settings::defaults().packageName);
+    const Settings settings = shippedSettings();
+    host.setPackageName(settings.packageName);
     urls.setFrameSource([this] { return director.frameCount(); });
     // The tests read back what the launch recorded.
     for (auto* recorder :
@@ -54,8 +63,7 @@ GameWorld::GameWorld(engine::Platform platform, int screenW, int screenH, std::s
     // the local servers they talk to.
     director.addEventSource([this] { http.pollUntilIdle(std::chrono::seconds(5)); });
     context = std::make_unique<AppContext>(AppContext{director, files, *prefs, *audio, host, clock,
-                                                      random, device, engine::Settings::defaults(),
-                                                      &http, &urls});
+                                                      random, device, settings, &http, &urls});
 }
 
 GameWorld::~GameWorld() {

@@ -17,6 +17,9 @@
 #include "engine/platform/Preferences.h"
 #include "engine/platform/UrlOpener.h"
 
+// The repository's res/settings.json; throws when it cannot be read.
+Settings shippedSettings();
+
 // A temporary folder that removes itself.
 class TempDir {
   public:

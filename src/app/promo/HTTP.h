@@ -11,8 +11,8 @@
 #include "app/promo/PromoProtocol.h"
 #include "app/promo/PromoRequests.h"
 #include "app/promo/PromoRotation.h"
-#include "engine/core/TimerHandle.h"
 #include "engine/platform/HttpClient.h"
+#include "engine/scene/TimerHandle.h"
 
 namespace engine {
 class LayerColor;

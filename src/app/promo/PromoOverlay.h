@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/TimerHandle.h"
+#include "engine/scene/TimerHandle.h"
 
 namespace engine {
 class LayerColor;

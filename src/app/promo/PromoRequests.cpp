@@ -39,7 +39,7 @@ void PromoRequests::send(const std::string& mode, const std::string& url, const 
         form.emplace_back(name, value.is_string() ? value.get<std::string>() : value.dump());
     // The POSTs answer with the app list (or the short click reply), the GET with an image;
     // a reply past its cap fails like a lost connection.
-    const engine::Settings& settings = app->context().settings;
+    const Settings& settings = app->context().settings;
     HttpClient::Request request;
     if (mode == "POST") {
         request.method = HttpClient::Method::Post;

@@ -13,7 +13,7 @@
 #include "app/scenes/RunLoop.h"
 #include "app/scenes/TitleLayer.h"
 #include "engine/base/Color.h"
-#include "engine/core/TimerHandle.h"
+#include "engine/scene/TimerHandle.h"
 
 namespace engine {
 class Label;

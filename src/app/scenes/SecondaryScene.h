@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/scenes/GameScene.h"
-#include "engine/core/TimerHandle.h"
+#include "engine/scene/TimerHandle.h"
 #include "engine/ui/Widget.h"
 
 // What the stand-alone title and result scenes share: their layout (chosen by the screen's pixel

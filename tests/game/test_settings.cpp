@@ -7,9 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine/platform/Settings.h"
-
-using engine::Settings;
+#include "app/Settings.h"
+#include "support/GameFixture.h"
 
 namespace {
 
@@ -17,28 +16,37 @@ const std::string kShipped = std::string(ISORUN_SOURCE_DIR) + "/res/settings.jso
 
 }  // namespace
 
-TEST(PlatformSettings, ShippedFileEqualsTheDefaultsInCode) {
+TEST(Settings, ShippedFileGivesEveryKeyAndStaysOnThisMachine) {
     std::ifstream in(kShipped);
     ASSERT_TRUE(in) << kShipped;
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(nlohmann::json::parse(text), Settings::defaults().toJson());
-
     std::string error;
-    const auto loaded = Settings::loadFile(kShipped, Settings::defaults(), &error);
+    const auto loaded = Settings::loadShipped(ISORUN_SOURCE_DIR, &error);
     ASSERT_TRUE(loaded) << error;
-    EXPECT_EQ(*loaded, Settings::defaults());
+    EXPECT_EQ(nlohmann::json::parse(text), loaded->toJson());
+    EXPECT_EQ(Settings::parse(text), loaded);
+
+    EXPECT_EQ(loaded->promotionServer, "127.0.0.1:8087");
+    EXPECT_EQ(loaded->promotionFallbackHost, "localhost:8087");
+    EXPECT_EQ(loaded->ratingUrl.rfind("http://localhost:", 0), 0u);
+    EXPECT_EQ(loaded->shortName, "Iso Run");
 }
 
-TEST(PlatformSettings, DefaultsStayOnThisMachine) {
-    const Settings settings = Settings::defaults();
-    EXPECT_EQ(settings.promotionServer, "127.0.0.1:8087");
-    EXPECT_EQ(settings.promotionFallbackHost, "localhost:8087");
-    EXPECT_EQ(settings.ratingUrl.rfind("http://localhost:", 0), 0u);
-    EXPECT_EQ(settings.shortName, "Iso Run");
+TEST(Settings, EveryKeyMustBeGivenUnlessABaseHoldsIt) {
+    const nlohmann::json shipped = shippedSettings().toJson();
+    for (const auto& [key, value] : shipped.items()) {
+        SCOPED_TRACE(key);
+        nlohmann::json without = shipped;
+        without.erase(key);
+        std::string error;
+        EXPECT_EQ(Settings::parse(without.dump(), &error), std::nullopt);
+        EXPECT_EQ(error, "settings: \"" + key + "\" is missing");
+        EXPECT_EQ(Settings::parse(without.dump(), shippedSettings()), shippedSettings());
+    }
 }
 
-TEST(PlatformSettings, MissingKeysKeepTheBase) {
-    Settings base;
+TEST(Settings, MissingKeysKeepTheBase) {
+    Settings base = shippedSettings();
     base.contactAddress = "base@isorun.invalid";
     std::string error;
     const auto parsed = Settings::parse(
@@ -55,7 +63,7 @@ TEST(PlatformSettings, MissingKeysKeepTheBase) {
     EXPECT_EQ(Settings::parse("{}", base), base);
 }
 
-TEST(PlatformSettings, BadTextIsRefusedWithAReason) {
+TEST(Settings, BadTextIsRefusedWithAReason) {
     struct Case {
         std::string json;
         const char* reason;
@@ -79,12 +87,12 @@ TEST(PlatformSettings, BadTextIsRefusedWithAReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json.substr(0, 80));
         std::string error;
-        EXPECT_EQ(Settings::parse(c.json, Settings::defaults(), &error), std::nullopt);
+        EXPECT_EQ(Settings::parse(c.json, shippedSettings(), &error), std::nullopt);
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
 }
 
-TEST(PlatformSettings, LoadFileNamesTheFileInErrors) {
+TEST(Settings, LoadFileNamesTheFileInErrors) {
     namespace fs = std::filesystem;
     std::string pattern = ::testing::TempDir() + "isorun-settings-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -95,10 +103,12 @@ TEST(PlatformSettings, LoadFileNamesTheFileInErrors) {
     const std::string missing = bad + "/settings.json";
 
     std::string error;
-    EXPECT_EQ(Settings::loadFile(missing, Settings::defaults(), &error), std::nullopt);
+    EXPECT_EQ(Settings::loadFile(missing, shippedSettings(), &error), std::nullopt);
     EXPECT_EQ(error, "settings file " + missing + " not found");
-    EXPECT_EQ(Settings::loadFile(bad, Settings::defaults(), &error), std::nullopt);
+    EXPECT_EQ(Settings::loadFile(bad, shippedSettings(), &error), std::nullopt);
     EXPECT_NE(error.find("ratingUrl"), std::string::npos) << error;
     EXPECT_NE(error.find(bad), std::string::npos) << error;
+    EXPECT_EQ(Settings::loadShipped(dir.string(), &error), std::nullopt);
+    EXPECT_EQ(error, "settings file " + (dir / "res/settings.json").string() + " not found");
     fs::remove_all(dir);
 }

@@ -1,13 +1,12 @@
-#include "engine/platform/Settings.h"
+#include "app/Settings.h"
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <utility>
 
 #include "engine/base/Json.h"
-
-namespace engine {
 
 namespace {
 
@@ -46,19 +45,24 @@ std::optional<Settings> failWith(std::string* error, std::string message) {
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<Settings> Settings::parse(const std::string& jsonText, const Settings& base,
-                                        std::string* error) {
-    const std::optional<nlohmann::json> parsed = parseJson(jsonText);
+// Reads the text over `base`; without a base every key must be there.
+std::optional<Settings> parseOver(const std::string& jsonText, const Settings* base,
+                                  std::string* error) {
+    const std::optional<nlohmann::json> parsed = engine::parseJson(jsonText);
     if (!parsed) return failWith(error, "settings: not valid JSON");
     const nlohmann::json& doc = *parsed;
     if (!doc.is_object()) return failWith(error, "settings: expected a JSON object");
 
-    Settings result = base;
+    auto missing = [&](const char* key) {
+        return failWith(error, std::string("settings: \"") + key + "\" is missing");
+    };
+    Settings result = base ? *base : Settings{};
     for (const auto& [key, field] : kFields) {
         auto it = doc.find(key);
-        if (it == doc.end()) continue;
+        if (it == doc.end()) {
+            if (!base) return missing(key);
+            continue;
+        }
         if (!it->is_string()) {
             return failWith(error, std::string("settings: \"") + key + "\" must be a text, not " +
                                        it->type_name());
@@ -67,7 +71,10 @@ std::optional<Settings> Settings::parse(const std::string& jsonText, const Setti
     }
     for (const auto& [key, field] : kByteFields) {
         auto it = doc.find(key);
-        if (it == doc.end()) continue;
+        if (it == doc.end()) {
+            if (!base) return missing(key);
+            continue;
+        }
         // Unsigned values past the signed range come out negative, and are refused with them.
         if (!it->is_number_integer() || it->get<std::int64_t>() < 1) {
             return failWith(error, std::string("settings: \"") + key +
@@ -84,15 +91,39 @@ std::optional<Settings> Settings::parse(const std::string& jsonText, const Setti
     return result;
 }
 
-std::optional<Settings> Settings::loadFile(const std::string& path, const Settings& base,
-                                           std::string* error) {
+std::optional<Settings> loadOver(const std::string& path, const Settings* base,
+                                 std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return failWith(error, "settings file " + path + " not found");
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::string why;
-    auto settings = parse(text, base, &why);
+    auto settings = parseOver(text, base, &why);
     if (!settings) return failWith(error, why + " (in " + path + ")");
     return settings;
+}
+
+}  // namespace
+
+std::optional<Settings> Settings::parse(const std::string& jsonText, std::string* error) {
+    return parseOver(jsonText, nullptr, error);
+}
+
+std::optional<Settings> Settings::parse(const std::string& jsonText, const Settings& base,
+                                        std::string* error) {
+    return parseOver(jsonText, &base, error);
+}
+
+std::optional<Settings> Settings::loadFile(const std::string& path, std::string* error) {
+    return loadOver(path, nullptr, error);
+}
+
+std::optional<Settings> Settings::loadFile(const std::string& path, const Settings& base,
+                                           std::string* error) {
+    return loadOver(path, &base, error);
+}
+
+std::optional<Settings> Settings::loadShipped(const std::string& resourceRoot, std::string* error) {
+    return loadFile((std::filesystem::path(resourceRoot) / "res/settings.json").string(), error);
 }
 
 nlohmann::json Settings::toJson() const {
@@ -101,5 +132,3 @@ nlohmann::json Settings::toJson() const {
     for (const auto& [key, field] : kByteFields) doc[key] = this->*field;
     return doc;
 }
-
-}  // namespace engine
