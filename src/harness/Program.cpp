@@ -15,6 +15,7 @@
 #include "engine/base/LeakCheck.h"
 #include "engine/base/Log.h"
 #include "engine/core/Guard.h"
+#include "engine/scene/Scene.h"
 #include "harness/ErrorHook.h"
 #include "harness/Script.h"
 

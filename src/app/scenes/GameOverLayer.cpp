@@ -33,11 +33,8 @@ GameOverLayer::GameOverLayer() {
 
     const float W = app->width(), H = app->height(), cx = app->cx();
     const std::string file = ScreenLayout::file("resultLy", H);
-    _widget = ui::LayoutReader::load(file);
-    if (!_widget) {
-        engine::Log::error("result overlay: layout " + file + " could not be loaded");
-        return;
-    }
+    _widget = ScreenLayout::load(file, "result overlay");
+    if (!_widget) return;
     _uiNode->addChild(_widget);
     _widget->setAnchorPoint({0.5f, 1});
     _widget->setPosition(3 * cx, H);

@@ -3,7 +3,9 @@
 #include "engine/action/DelayTime.h"
 #include "engine/action/MoveBy.h"
 #include "engine/action/Sequence.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Label.h"
+#include "engine/ui/LayoutReader.h"
 
 std::string ScreenLayout::variant(float designHeight) {
     int h = static_cast<int>(designHeight);
@@ -20,6 +22,13 @@ std::string ScreenLayout::secondaryFile(int screenPixelHeight) {
     if (screenPixelHeight == 960 || screenPixelHeight == 1920) return "mainLy2.json";
     if (screenPixelHeight == 1024 || screenPixelHeight == 2048) return "mainLy3.json";
     return "mainLy1.json";
+}
+
+std::shared_ptr<engine::ui::Widget> ScreenLayout::load(const std::string& file,
+                                                       const std::string& screen) {
+    auto root = engine::ui::LayoutReader::load(file);
+    if (!root) engine::Log::error(screen + ": layout " + file + " could not be loaded");
+    return root;
 }
 
 float ScreenLayout::countScale(int count) {

@@ -10,7 +10,10 @@
 
 namespace engine {
 class Label;
+namespace ui {
+class Widget;
 }
+}  // namespace engine
 
 // What the game's screens share: the layout file for a screen size, the diamond counter, the
 // shake of their icons and the forwarding of touches by phase name.
@@ -23,6 +26,11 @@ class ScreenLayout {
     // The secondary scenes choose by the screen's pixel height: "mainLy2.json" for 960 or 1920,
     // "mainLy3.json" for 1024 or 2048, else "mainLy1.json".
     static std::string secondaryFile(int screenPixelHeight);
+
+    // The widget tree of a layout file; when it cannot be loaded, an error line naming the screen
+    // and the file, and nothing.
+    static std::shared_ptr<engine::ui::Widget> load(const std::string& file,
+                                                    const std::string& screen);
 
     // The scale of the diamond count by its value when built: 0.4 below 100, 0.35 below 1000,
     // 0.3 from there.

@@ -21,11 +21,8 @@ SecondaryScene::SecondaryScene() {
 std::shared_ptr<ui::Widget> SecondaryScene::loadLayout() {
     const std::string file =
         ScreenLayout::secondaryFile(static_cast<int>(app->director().frameSize().height));
-    layout_ = ui::LayoutReader::load(file);
-    if (!layout_) {
-        engine::Log::error(className() + ": layout " + file + " could not be loaded");
-        return nullptr;
-    }
+    layout_ = ScreenLayout::load(file, className());
+    if (!layout_) return nullptr;
     _uiNode->addChild(layout_);
     uiNode = _uiNode->getChildByTag(3);
     _btns = LayoutButtons::wire(

@@ -45,14 +45,12 @@ ShopLayer::ShopLayer() {
     arr_goods.clear();
 
     const std::string file = ScreenLayout::file("shoply", app->height());
-    _widget = ui::LayoutReader::load(file);
+    _widget = ScreenLayout::load(file, "shop");
     if (_widget) {
         _uiNode->addChild(_widget);
         LayoutButtons::wire(
             *_widget, {{"Bt_QvFanHui01", kBackTag}},
             [this](ui::Widget* s, ui::TouchEventType t) { onOK(s, t); }, "shop", file);
-    } else {
-        engine::Log::error("shop: layout " + file + " could not be loaded");
     }
 
     coinTTF = ScreenLayout::addDiamondCounter(*this, app->width(), app->height(), coinCount);

@@ -37,11 +37,8 @@ TitleLayer::TitleLayer() {
     addChild(_uiNode, 0);
 
     const std::string file = ScreenLayout::file("mainLy", H);
-    layoutRoot = ui::LayoutReader::load(file);
-    if (!layoutRoot) {
-        engine::Log::error("title overlay: layout " + file + " could not be loaded");
-        return;
-    }
+    layoutRoot = ScreenLayout::load(file, "title overlay");
+    if (!layoutRoot) return;
     _uiNode->addChild(layoutRoot);
 
     const auto buttons = LayoutButtons::wire(
