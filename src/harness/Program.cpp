@@ -229,7 +229,8 @@ int Program::openDisplay() {
     // Headless frames are drawn only when a screenshot will look at them: the picture is the
     // same, and a long check runs many times faster.
     director_->setDrawer([this](engine::Scene& scene) {
-        if (!options_.headless || script_.screenshotDue(frame_)) display_->render(scene.shared_from_this());
+        if (!options_.headless || script_.screenshotDue(frame_))
+            display_->render(scene.shared_from_this());
     });
     return 0;
 }
