@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/base/TimeSlack.h"
 #include "engine/core/Guard.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
-namespace {
-// Sums of 1/60 s frames drift below round intervals; this much early counts as due.
-constexpr double kDueSlack = 1e-9;
-}  // namespace
 
 TimerHandle Scheduler::schedule(Callback callback, double interval,
                                 const std::shared_ptr<Node>& owner, bool once) {
@@ -86,7 +83,7 @@ void Scheduler::update(double dt) {
             if (owner->isPaused() || !owner->isRunning()) continue;
         }
         s->elapsed += dt;
-        if (s->elapsed + kDueSlack < s->interval) continue;
+        if (s->elapsed + kTimeSlack < s->interval) continue;
         float passed = static_cast<float>(s->interval > 0 ? s->elapsed : dt);
         // Keep the remainder so that intervals do not drift, but never bank a whole interval.
         s->elapsed = s->interval > 0 ? std::min(s->elapsed - s->interval, s->interval) : 0;
