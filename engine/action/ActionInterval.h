@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/action/Action.h"
+#include "engine/base/TimeSlack.h"
 
 namespace engine {
 
@@ -21,14 +22,11 @@ class ActionInterval : public Action {
         elapsed_ += dt;
         update(duration_ > 0 ? static_cast<float>(std::min(1.0, elapsed_ / duration_)) : 1.f);
     }
-    bool isDone() const override { return elapsed_ + kSlack >= duration_; }
+    bool isDone() const override { return elapsed_ + kTimeSlack >= duration_; }
     // Time beyond the end, carried into the next round by a repeat.
     double overshoot() const { return std::max(0.0, elapsed_ - duration_); }
 
     virtual void update(float t) = 0;
-
-    // Sums of 1/60 s frames fall a hair short of round durations; that much counts as the end.
-    static constexpr double kSlack = 1e-9;
 
   protected:
     double duration_;

@@ -39,7 +39,7 @@ void Sequence::update(float t) {
             currentStarted_ = true;
         }
         double end = starts_[current_] + a->duration();
-        if (t >= 1 || now + kSlack >= end) {
+        if (t >= 1 || now + kTimeSlack >= end) {
             a->update(1);
             a->stop();
             ++current_;

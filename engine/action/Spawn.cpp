@@ -34,7 +34,7 @@ void Spawn::update(float t) {
     for (std::size_t i = 0; i < actions_.size() && target_; ++i) {
         if (finished_[i]) continue;
         auto& a = actions_[i];
-        if (t >= 1 || now + kSlack >= a->duration()) {
+        if (t >= 1 || now + kTimeSlack >= a->duration()) {
             a->update(1);
             a->stop();
             finished_[i] = true;

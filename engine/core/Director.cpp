@@ -26,12 +26,15 @@ Director::~Director() {
 
 void Director::purge() {
     next_.reset();
-    if (running_) {
-        touches_.cancelAll();
-        std::shared_ptr<Scene> old = std::move(running_);
-        guarded([&] { old->onExit(); });
-        old->cleanup();
-    }
+    leaveRunningScene();
+}
+
+void Director::leaveRunningScene() {
+    if (!running_) return;
+    touches_.cancelAll();
+    std::shared_ptr<Scene> old = std::move(running_);
+    guarded([&] { old->onExit(); });
+    old->cleanup();
 }
 
 Director* Director::current() {
@@ -96,12 +99,7 @@ bool Director::isTimerScheduled(TimerHandle handle) const {
 void Director::completeReplacement() {
     std::shared_ptr<Scene> incoming = std::move(next_);
     next_.reset();
-    if (running_) {
-        touches_.cancelAll();
-        std::shared_ptr<Scene> old = std::move(running_);
-        guarded([&] { old->onExit(); });
-        old->cleanup();
-    }
+    leaveRunningScene();
     running_ = incoming;
     guarded([&] { running_->onEnter(); });
 }

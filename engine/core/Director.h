@@ -94,6 +94,8 @@ class Director : public NodeServices {
 
   private:
     void completeReplacement();
+    // The running scene's touch is cancelled, it is told it leaves and is cleaned up.
+    void leaveRunningScene();
 
     Scheduler scheduler_;
     ActionManager actions_;

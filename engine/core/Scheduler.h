@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/SlotPool.h"
 #include "engine/scene/TimerHandle.h"
 
 namespace engine {
@@ -35,9 +36,7 @@ class Scheduler {
     std::size_t timerCount() const;
 
   private:
-    struct Slot {
-        std::uint32_t generation = 1;
-        bool live = false;
+    struct Timer {
         bool paused = false;
         bool once = false;
         bool hasOwner = false;
@@ -47,13 +46,10 @@ class Scheduler {
         Callback callback;
         std::weak_ptr<Node> owner;
     };
-    Slot* find(TimerHandle handle);
-    const Slot* find(TimerHandle handle) const;
-    void release(std::uint32_t index);
+    void release(TimerHandle handle);
 
-    std::vector<Slot> slots_;
-    std::vector<std::uint32_t> free_;
-    std::vector<std::uint32_t> order_;  // live timers in the order they were made
+    SlotPool<Timer, TimerHandle> timers_;
+    std::vector<TimerHandle> order_;  // live timers in the order they were made
     std::uint64_t nextSerial_ = 0;
     std::uint64_t frameStart_ = 0;
 };

@@ -106,9 +106,7 @@ HttpClient::HttpClient() {
 }
 
 HttpClient::~HttpClient() {
-    for (auto& slot : slots_) {
-        if (slot.transfer) release(slot.transfer->handle);
-    }
+    transfers_.forEach([this](Handle handle, std::unique_ptr<Transfer>&) { release(handle); });
     curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
@@ -237,34 +235,20 @@ bool HttpClient::start(Transfer& transfer, const Request& request) {
 }
 
 HttpClient::Handle HttpClient::allocate(std::unique_ptr<Transfer> transfer) {
-    std::uint32_t index;
-    if (!freeSlots_.empty()) {
-        index = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(slots_.size());
-        slots_.emplace_back();
-    }
-    Slot& slot = slots_[index];
-    transfer->handle = {index, slot.generation};
-    slot.transfer = std::move(transfer);
-    return slot.transfer->handle;
+    Transfer& t = *transfer;
+    t.handle = transfers_.add(std::move(transfer));
+    return t.handle;
 }
 
 HttpClient::Transfer* HttpClient::find(Handle handle) const {
-    if (!handle.valid() || handle.index >= slots_.size()) return nullptr;
-    const Slot& slot = slots_[handle.index];
-    if (slot.generation != handle.generation || !slot.transfer) return nullptr;
-    return slot.transfer.get();
+    const std::unique_ptr<Transfer>* transfer = transfers_.find(handle);
+    return transfer ? transfer->get() : nullptr;
 }
 
 std::unique_ptr<HttpClient::Transfer> HttpClient::release(Handle handle) {
-    if (!find(handle)) return nullptr;
-    Slot& slot = slots_[handle.index];
-    std::unique_ptr<Transfer> transfer = std::move(slot.transfer);
-    // Generation 0 is kept for "no request".
-    if (++slot.generation == 0) slot.generation = 1;
-    freeSlots_.push_back(handle.index);
+    std::optional<std::unique_ptr<Transfer>> taken = transfers_.take(handle);
+    if (!taken) return nullptr;
+    std::unique_ptr<Transfer> transfer = std::move(*taken);
     if (transfer->easy) {
         if (transfer->inMulti)
             curl_multi_remove_handle(static_cast<CURLM*>(multi_), transfer->easy);
@@ -284,7 +268,7 @@ bool HttpClient::isActive(Handle handle) const {
 }
 
 std::size_t HttpClient::activeCount() const {
-    return slots_.size() - freeSlots_.size();
+    return transfers_.size();
 }
 
 void HttpClient::wait(int timeoutMs) {
@@ -308,15 +292,14 @@ void HttpClient::poll() {
     };
     std::vector<Delivery> deliveries;
 
-    for (auto& slot : slots_) {
-        Transfer* t = slot.transfer.get();
-        if (!t || !t->refused) continue;
+    transfers_.forEach([&](Handle, std::unique_ptr<Transfer>& t) {
+        if (!t->refused) return;
         Event event;
         event.kind = EventKind::Failed;
         event.errorCode = t->refusedCode;
         event.errorMessage = t->refusedMessage;
         deliveries.push_back({t->handle, std::move(event), true});
-    }
+    });
 
     CURLM* multi = static_cast<CURLM*>(multi_);
     int running = 0;
@@ -340,15 +323,14 @@ void HttpClient::poll() {
         event.headersText = t.headersText;
     };
 
-    for (auto& slot : slots_) {
-        Transfer* t = slot.transfer.get();
-        if (!t || !t->easy || static_cast<std::int64_t>(t->body.size()) == t->reported) continue;
+    transfers_.forEach([&](Handle, std::unique_ptr<Transfer>& t) {
+        if (!t->easy || static_cast<std::int64_t>(t->body.size()) == t->reported) return;
         Event event;
         event.kind = EventKind::Progress;
         describe(*t, event);
         t->reported = event.downloaded;
         deliveries.push_back({t->handle, std::move(event), false});
-    }
+    });
 
     for (auto& [t, result] : done) {
         Event event;

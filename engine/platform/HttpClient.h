@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/SlotPool.h"
 #include "engine/platform/JsonLinesRecorder.h"
 
 namespace engine {
@@ -117,10 +118,6 @@ class HttpClient {
 
   private:
     struct Transfer;
-    struct Slot {
-        std::uint32_t generation = 1;
-        std::unique_ptr<Transfer> transfer;
-    };
 
     Transfer* find(Handle handle) const;
     Handle allocate(std::unique_ptr<Transfer> transfer);
@@ -130,8 +127,7 @@ class HttpClient {
     static std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target);
 
     void* multi_ = nullptr;  // CURLM*
-    std::vector<Slot> slots_;
-    std::vector<std::uint32_t> freeSlots_;
+    SlotPool<std::unique_ptr<Transfer>, Handle> transfers_;
     std::function<long()> frameSource_;
     JsonLinesRecorder recorder_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +13,6 @@
 #include "engine/base/Transform.h"
 #include "engine/base/Vec2.h"
 
-struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
 
@@ -28,8 +28,9 @@ struct DisplayEvents {
     std::vector<TouchEvent> touches;
 };
 
-// Where frames go: a desktop window or an off-screen software target of the screen's size. The
-// design area is fitted into the output keeping its aspect ratio, centred, with black bars.
+// Where frames go: a desktop window or an off-screen software target of the screen's size, the
+// two back ends chosen once at start-up. The design area is fitted into the output keeping its
+// aspect ratio, centred, with black bars.
 class Display {
   public:
     // An off-screen target of screenW × screenH pixels; nullptr (after an error line) on failure.
@@ -38,7 +39,7 @@ class Display {
     // the reason in `error` on failure.
     static std::unique_ptr<Display> createWindow(const std::string& title, Size designSize,
                                                  int screenW, int screenH, std::string* error);
-    ~Display();
+    virtual ~Display();
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
 
@@ -51,9 +52,9 @@ class Display {
 
     // Mouse and finger input as touches; not open once the window is asked to close.
     // Headless: nothing, and open.
-    DisplayEvents pollEvents();
+    virtual DisplayEvents pollEvents() = 0;
 
-    bool isHeadless() const { return window_ == nullptr; }
+    virtual bool isHeadless() const = 0;
     Renderer& renderer();
     Size outputPixels() const;
     Size designSize() const { return design_; }
@@ -63,18 +64,33 @@ class Display {
     Transform designToPixels() const;
     Vec2 screenToDesign(Vec2 pixels) const;
 
-  private:
-    Display() = default;
-    void updateFit();
-    void drawFrame(const Drawable* frame);
-    // A copy of the last frame in RGBA32; the caller frees it.
-    SDL_Surface* capture();
-    // A point in window coordinates in design coordinates.
-    Vec2 windowToDesign(float windowX, float windowY) const;
+  protected:
+    // The pixels of the last frame, to read; freed at the end when they are a copy.
+    using FramePixels = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
 
-    SDL_Window* window_ = nullptr;
+    explicit Display(Size designSize);
+    // Takes the SDL renderer the frames are drawn with (destroyed by detach) and fits the design
+    // area into the output. `targetFormat` is the SDL pixel format drawn into.
+    void attach(SDL_Renderer* sdl, std::uint32_t targetFormat);
+    // Destroys the renderer; a back end calls it before it frees what the renderer draws into.
+    void detach();
+    void updateFit();
+    // Clears the output and draws the frame, or nothing, into the design area.
+    void drawFrame(const Drawable* frame);
+    SDL_Renderer* sdl() const { return sdl_; }
+    int outputWidth() const { return outW_; }
+    int outputHeight() const { return outH_; }
+    std::shared_ptr<const Drawable> lastFrame() const { return lastFrame_.lock(); }
+
+    // The output's size in pixels.
+    virtual void measureOutput(int& width, int& height) const = 0;
+    // Shows a drawn frame.
+    virtual void present() = 0;
+    // The last frame's pixels; nullptr when they cannot be read.
+    virtual FramePixels capture() = 0;
+
+  private:
     SDL_Renderer* sdl_ = nullptr;
-    SDL_Surface* target_ = nullptr;  // headless only
     std::unique_ptr<SdlRenderer> renderer_;
     Size design_;
     int outW_ = 0;
@@ -83,9 +99,6 @@ class Display {
     float offX_ = 0;
     float offY_ = 0;
     std::weak_ptr<const Drawable> lastFrame_;
-    bool mouseDown_ = false;
-    long long finger_ = -1;
-    bool videoInit_ = false;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "engine/base/Log.h"
+#include "engine/base/Utf8.h"
 
 namespace engine {
 
@@ -98,24 +99,11 @@ bool isFontFile(const std::string& name) {
 
 bool SystemFonts::hasCjk(const std::string& s) {
     for (std::size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::uint32_t cp = c;
-        int len = 1;
-        if (c >= 0xF0 && i + 3 < s.size()) {
-            cp = ((c & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) |
-                 (s[i + 3] & 0x3Fu);
-            len = 4;
-        } else if (c >= 0xE0 && i + 2 < s.size()) {
-            cp = ((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
-            len = 3;
-        } else if (c >= 0xC0) {
-            len = 2;
-        }
+        const std::uint32_t cp = nextCodePoint(s, i);
         // CJK radicals and punctuation up to the Hangul block, compatibility forms, full width.
         if ((cp >= 0x2E80 && cp <= 0xABFF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
             (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x3FFFF))
             return true;
-        i += static_cast<std::size_t>(len);
     }
     return false;
 }

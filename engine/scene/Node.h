@@ -86,7 +86,7 @@ class Node : public std::enable_shared_from_this<Node>, public Drawable {
     Vec2 convertToNodeSpace(Vec2 world) const { return nodeToWorldTransform().applyInverse(world); }
     // Where the node's position lies in world (design) coordinates.
     Vec2 worldPosition() const;
-    // The content rectangle's bounds in the parent's frame.
+    // Whether a world (design) point lies on the content rectangle, edges included.
     bool containsWorldPoint(Vec2 world) const;
 
     // --- life on the stage

@@ -139,6 +139,7 @@ TEST(RenderLabel, SystemFontsResolveByName) {
             << c.name << " -> " << SystemFonts::findFile(c.name, c.cjk);
     EXPECT_TRUE(SystemFonts::hasCjk("点击开始"));
     EXPECT_FALSE(SystemFonts::hasCjk("TAP TO START é"));
+    EXPECT_FALSE(SystemFonts::hasCjk("\xE4\x41\x41"));  // broken bytes are no characters
 }
 
 TEST(RenderLabel, SystemFontTextIsDrawnInTheNodesColour) {
