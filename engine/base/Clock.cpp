@@ -12,13 +12,17 @@ double Clock::now() const {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-std::int64_t Clock::nowSeconds() const { return static_cast<std::int64_t>(std::floor(now())); }
+std::int64_t Clock::nowSeconds() const {
+    return static_cast<std::int64_t>(std::floor(now()));
+}
 
 void Clock::advance(double seconds) {
     if (fixed_) *fixed_ += seconds;
 }
 
-LocalDate Clock::localDate() const { return localDateOf(nowSeconds()); }
+LocalDate Clock::localDate() const {
+    return localDateOf(nowSeconds());
+}
 
 LocalDate Clock::localDateOf(std::int64_t unixSeconds) {
     std::time_t t = static_cast<std::time_t>(unixSeconds);

@@ -44,12 +44,9 @@ std::string_view Device::platformName(Platform platform) {
 
 Size Device::defaultScreen(Platform platform) {
     switch (platform) {
-        case Platform::Android:
-            return {720, 1280};
-        case Platform::IPad:
-            return {1536, 2048};
-        default:
-            return {640, 1136};
+        case Platform::Android: return {720, 1280};
+        case Platform::IPad: return {1536, 2048};
+        default: return {640, 1136};
     }
 }
 

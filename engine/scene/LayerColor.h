@@ -9,7 +9,7 @@ namespace engine {
 
 // A layer filled with one colour at an opacity; the design size unless given another.
 class LayerColor : public Layer {
-public:
+  public:
     explicit LayerColor(Color4B color);
     LayerColor(Color4B color, float width, float height);
     static std::shared_ptr<LayerColor> create(Color4B color) {

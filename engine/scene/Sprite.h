@@ -13,7 +13,7 @@ class Texture;
 
 // An image; its content size is the image's size. Anchored at its centre by default.
 class Sprite : public Node {
-public:
+  public:
     Sprite();
     explicit Sprite(std::shared_ptr<Texture> texture, std::string file = {});
     // Found through the resource search paths. A missing image logs an error and gives an
@@ -32,7 +32,7 @@ public:
     void draw(Renderer& renderer, const Transform& world) const override;
     void describe(nlohmann::json& out) const override;
 
-private:
+  private:
     std::shared_ptr<Texture> texture_;
     std::string file_;
     bool flippedY_ = false;
