@@ -284,6 +284,42 @@ void HttpClient::pollUntilIdle(std::chrono::milliseconds limit) {
     }
 }
 
+void HttpClient::describe(Transfer& t, Event& event) {
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &event.statusCode);
+    curl_off_t length = -1;
+    curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    event.total = length;
+    event.downloaded = static_cast<std::int64_t>(t.body.size());
+    event.headersText = t.headersText;
+}
+
+HttpClient::Event HttpClient::finalEvent(Transfer& t, int code) {
+    const auto result = static_cast<CURLcode>(code);
+    Event event;
+    describe(t, event);
+    if (result == CURLE_OK) {
+        event.kind = EventKind::Completed;
+        if (event.total < 0) event.total = event.downloaded;
+        event.text = std::move(t.body);
+        for (curl_header* h = nullptr;
+             (h = curl_easy_nextheader(t.easy, CURLH_HEADER, -1, h)) != nullptr;) {
+            event.headers.emplace_back(h->name, h->value);
+        }
+    } else if (t.overCap || result == CURLE_FILESIZE_EXCEEDED) {
+        event.kind = EventKind::Failed;
+        event.errorCode = errorTooLarge;
+        event.errorMessage =
+            "the reply from " + t.url + " is over its cap of " + bytesText(t.maxBytes) +
+            (t.overCap ? " (more arrived)" : " (Content-Length " + bytesText(event.total) + ")");
+        Log::error("http: " + event.errorMessage);
+    } else {
+        event.kind = EventKind::Failed;
+        event.errorCode = result;
+        event.errorMessage = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result);
+    }
+    return event;
+}
+
 void HttpClient::poll() {
     struct Delivery {
         Handle handle;
@@ -314,15 +350,6 @@ void HttpClient::poll() {
         done.emplace_back(static_cast<Transfer*>(priv), message->data.result);
     }
 
-    auto describe = [](Transfer& t, Event& event) {
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &event.statusCode);
-        curl_off_t length = -1;
-        curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        event.total = length;
-        event.downloaded = static_cast<std::int64_t>(t.body.size());
-        event.headersText = t.headersText;
-    };
-
     transfers_.forEach([&](Handle, std::unique_ptr<Transfer>& t) {
         if (!t->easy || static_cast<std::int64_t>(t->body.size()) == t->reported) return;
         Event event;
@@ -332,32 +359,7 @@ void HttpClient::poll() {
         deliveries.push_back({t->handle, std::move(event), false});
     });
 
-    for (auto& [t, result] : done) {
-        Event event;
-        describe(*t, event);
-        if (result == CURLE_OK) {
-            event.kind = EventKind::Completed;
-            if (event.total < 0) event.total = event.downloaded;
-            event.text = std::move(t->body);
-            for (curl_header* h = nullptr;
-                 (h = curl_easy_nextheader(t->easy, CURLH_HEADER, -1, h)) != nullptr;) {
-                event.headers.emplace_back(h->name, h->value);
-            }
-        } else if (t->overCap || result == CURLE_FILESIZE_EXCEEDED) {
-            event.kind = EventKind::Failed;
-            event.errorCode = errorTooLarge;
-            event.errorMessage = "the reply from " + t->url + " is over its cap of " +
-                                 bytesText(t->maxBytes) +
-                                 (t->overCap ? " (more arrived)"
-                                             : " (Content-Length " + bytesText(event.total) + ")");
-            Log::error("http: " + event.errorMessage);
-        } else {
-            event.kind = EventKind::Failed;
-            event.errorCode = result;
-            event.errorMessage = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(result);
-        }
-        deliveries.push_back({t->handle, std::move(event), true});
-    }
+    for (auto& [t, result] : done) deliveries.push_back({t->handle, finalEvent(*t, result), true});
 
     // Callbacks may cancel what is still to be delivered, so each is looked up again.
     for (auto& delivery : deliveries) {

@@ -123,6 +123,10 @@ class HttpClient {
     Handle allocate(std::unique_ptr<Transfer> transfer);
     std::unique_ptr<Transfer> release(Handle handle);
     bool start(Transfer& transfer, const Request& request);
+    // The response so far: its status, lengths and header text.
+    static void describe(Transfer& transfer, Event& event);
+    // The last event of a transfer that curl finished with `code` (a CURLcode).
+    static Event finalEvent(Transfer& transfer, int code);
     // curl's write callback: keeps the body, refusing it past the transfer's cap.
     static std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target);
 

@@ -122,3 +122,19 @@ TEST(RenderTexture, ItsSpriteOnScreenFollowsLaterDrawing) {
     st.frame();
     EXPECT_TRUE(near(st.at(50.5f, 100.5f), kBlue));
 }
+
+TEST(RenderTexture, TextureFromPixelsKeepsTheRowsAndRefusesAWrongSize) {
+    const std::vector<std::uint8_t> rgba = {255, 0, 0,   255, 0, 255, 0, 128,  // top row
+                                            0,   0, 255, 255, 9, 9,   9, 0};   // bottom row
+    auto t = Texture::fromPixels(2, 2, rgba, "four");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width(), 2);
+    EXPECT_EQ(t->name(), "four");
+    EXPECT_EQ(pixelOf(t->surface(), 1, 0), (Color4B{0, 255, 0, 128}));
+    EXPECT_EQ(pixelOf(t->surface(), 0, 1), (Color4B{0, 0, 255, 255}));
+
+    LogCapture log;
+    EXPECT_EQ(Texture::fromPixels(2, 3, rgba), nullptr);
+    EXPECT_EQ(Texture::fromPixels(0, 0, {}), nullptr);
+    EXPECT_EQ(log.texts(LogLevel::Error).size(), 2u);
+}

@@ -16,8 +16,11 @@ import sys
 # Lowest first: a layer may include the ones before it.
 LAYERS = ["base", "platform", "render", "scene", "action", "core", "ui"]
 
-# Header prefix -> the engine layers that may include it.
+# Header prefix -> the engine layers that may include it; the first matching prefix counts.
 THIRD_PARTY = {
+    "SDL_image": {"render"},
+    "SDL_ttf": {"render"},
+    "SDL_mixer": {"platform"},
     "SDL": {"platform", "render"},
     "curl/": {"platform"},
     "openssl/": {"platform"},

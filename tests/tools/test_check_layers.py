@@ -18,13 +18,15 @@ class CheckLayers(unittest.TestCase):
         self.assertEqual(run.stdout.splitlines(), [
             'engine/base/Climbs.h:6: #include "engine/render/Renderer.h": '
             "base includes the higher layer render",
+            "engine/platform/DrawsText.cpp:3: #include <SDL_ttf.h>: SDL_ttf belongs to render, "
+            "not platform",
             'engine/render/UsesTheGame.cpp:4: #include "app/MyApp.h": '
             "the engine includes something that is not engine",
             "engine/scene/UsesSdl.cpp:1: #include <SDL.h>: SDL belongs to platform, render, "
             "not scene",
             "src/UsesCurl.cpp:1: #include <curl/curl.h>: the game uses the engine's interfaces, "
             "not the libraries under them",
-            "4 include(s) break the layer rules",
+            "5 include(s) break the layer rules",
         ])
 
 
