@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "engine/base/Error.h"
@@ -31,16 +29,6 @@ std::string withSlash(std::string dir) {
 bool isFile(const fs::path& path) {
     std::error_code ec;
     return fs::exists(path, ec) && !fs::is_directory(path, ec);
-}
-
-template <typename Container>
-std::optional<Container> readWhole(const std::string& path) {
-    if (path.empty()) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    Container data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return data;
 }
 
 bool writeAll(int fd, std::string_view data) {
@@ -110,12 +98,41 @@ std::string Files::fullPathForFilename(std::string_view name) const {
     return lookIn("");
 }
 
+std::optional<std::string> Files::readWhole(const std::string& path, std::string* why) {
+    auto fail = [&]() -> std::optional<std::string> {
+        if (why) *why = errnoText();
+        return std::nullopt;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail();
+    std::string text;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return fail();
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
 std::optional<std::string> Files::readText(std::string_view name) const {
-    return readWhole<std::string>(fullPathForFilename(name));
+    const std::string path = fullPathForFilename(name);
+    if (path.empty()) return std::nullopt;
+    return readWhole(path);
 }
 
 std::optional<std::vector<std::uint8_t>> Files::readBytes(std::string_view name) const {
-    return readWhole<std::vector<std::uint8_t>>(fullPathForFilename(name));
+    const std::optional<std::string> text = readText(name);
+    if (!text) return std::nullopt;
+    return std::vector<std::uint8_t>(text->begin(), text->end());
 }
 
 bool Files::writeAtomically(const std::string& path, std::string_view data, std::string* error) {

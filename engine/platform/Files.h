@@ -24,6 +24,11 @@ class Files {
     std::string fullPathForFilename(std::string_view name) const;
     bool isFileExist(std::string_view name) const { return !fullPathForFilename(name).empty(); }
 
+    // The whole file at a full path; nothing when it cannot be opened or read (a folder opens
+    // but fails at reading), with the system's reason in *why when given. Plain reads, since a
+    // stream throws on a read error. Safe to call from any thread.
+    static std::optional<std::string> readWhole(const std::string& path,
+                                                std::string* why = nullptr);
     // Whole-file reads by the same lookup; nothing when the file is missing or unreadable.
     std::optional<std::string> readText(std::string_view name) const;
     std::optional<std::vector<std::uint8_t>> readBytes(std::string_view name) const;

@@ -1,6 +1,5 @@
 #include "engine/platform/Preferences.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,28 +28,6 @@ namespace {
 
 std::string errnoText() {
     return std::system_category().message(errno);
-}
-
-// The whole file, or nothing with errno set. Plain reads: a stream would throw on a read error.
-std::optional<std::string> readWhole(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return std::nullopt;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
 }
 
 // Moves path to the first free one of "<path><suffix>", "<path><suffix>.1", ..., never
@@ -188,9 +165,10 @@ void Preferences::load() {
                    "run only, move the directory away to save them");
         return;
     }
-    const std::optional<std::string> text = readWhole(filePath_);
+    std::string why;
+    const std::optional<std::string> text = Files::readWhole(filePath_, &why);
     if (!text) {
-        Log::error("preferences: cannot read " + filePath_ + " (" + errnoText() +
+        Log::error("preferences: cannot read " + filePath_ + " (" + why +
                    "); starting empty, check the file's permissions");
         return;
     }
@@ -201,7 +179,7 @@ void Preferences::load() {
     }
     // Kept aside rather than overwritten, so that what it held can still be looked at.
     const auto aside = moveAside(filePath_, ".damaged");
-    const std::string why = errnoText();
+    const std::string asideError = errnoText();
     if (aside) {
         Log::error("preferences: " + filePath_ +
                    " is damaged (not a JSON object); kept it aside as " + *aside +
@@ -209,7 +187,7 @@ void Preferences::load() {
     } else {
         Log::error("preferences: " + filePath_ +
                    " is damaged (not a JSON object) and could not be kept aside as " + filePath_ +
-                   ".damaged (" + why +
+                   ".damaged (" + asideError +
                    "); started with empty preferences, the next write replaces it");
     }
 }

@@ -1,11 +1,9 @@
 #include "harness/Program.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,25 +26,6 @@ constexpr double kHeadlessFrame = 1.0 / 60;
 int badInput(const std::string& message) {
     std::fprintf(stderr, "isorun: %s\n", message.c_str());
     return 2;
-}
-
-// The whole file; nothing, with the reason in `why`, when it cannot be read (a folder opens
-// like a file and fails only at reading).
-std::optional<std::string> readFile(const std::string& path, std::string& why) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        why = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    const bool failed = std::ferror(file) != 0;
-    why = std::strerror(errno);
-    std::fclose(file);
-    if (failed) return std::nullopt;
-    return text;
 }
 
 bool hasDisplay() {
@@ -97,7 +76,7 @@ void Program::setUpOutput() {
 int Program::loadScript() {
     if (!options_.scriptFile) return 0;
     std::string why;
-    auto text = readFile(*options_.scriptFile, why);
+    auto text = engine::Files::readWhole(*options_.scriptFile, &why);
     if (!text) return badInput("cannot read script file " + *options_.scriptFile + ": " + why);
     auto parsed = parseScript(*text);
     if (auto* error = std::get_if<std::string>(&parsed))
@@ -148,7 +127,7 @@ int Program::loadSettings() {
     std::optional<Settings> loaded = Settings::loadShipped(files_.resourceRoot(), &error);
     if (loaded && options_.settingsFile) {
         std::string why;
-        if (!readFile(*options_.settingsFile, why))
+        if (!engine::Files::readWhole(*options_.settingsFile, &why))
             return badInput("cannot read settings file " + *options_.settingsFile + ": " + why);
         loaded = Settings::loadFile(*options_.settingsFile, *loaded, &error);
     }
