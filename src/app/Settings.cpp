@@ -1,12 +1,12 @@
 #include "app/Settings.h"
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "engine/base/Json.h"
+#include "engine/platform/Files.h"
 
 namespace {
 
@@ -93,11 +93,13 @@ std::optional<Settings> parseOver(const std::string& jsonText, const Settings* b
 
 std::optional<Settings> loadOver(const std::string& path, const Settings* base,
                                  std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return failWith(error, "settings file " + path + " not found");
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::string why;
-    auto settings = parseOver(text, base, &why);
+    const std::optional<std::string> text = engine::Files::readWhole(path, &why);
+    if (!text && (errno == ENOENT || errno == ENOTDIR))
+        return failWith(error, "settings file " + path + " not found");
+    // A folder, or a file that cannot be read.
+    if (!text) return failWith(error, "cannot read settings file " + path + ": " + why);
+    auto settings = parseOver(*text, base, &why);
     if (!settings) return failWith(error, why + " (in " + path + ")");
     return settings;
 }

@@ -125,12 +125,8 @@ int Program::setUpFiles() {
 int Program::loadSettings() {
     std::string error;
     std::optional<Settings> loaded = Settings::loadShipped(files_.resourceRoot(), &error);
-    if (loaded && options_.settingsFile) {
-        std::string why;
-        if (!engine::Files::readWhole(*options_.settingsFile, &why))
-            return badInput("cannot read settings file " + *options_.settingsFile + ": " + why);
+    if (loaded && options_.settingsFile)
         loaded = Settings::loadFile(*options_.settingsFile, *loaded, &error);
-    }
     if (!loaded) return badInput(error);
     settings_ = *loaded;
     return 0;
